@@ -1,0 +1,95 @@
+// Command-line parsing with strict number checks.
+#include "app/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+bool ParseInt(const std::string& s, int64_t min, int64_t max, int64_t& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+  out = v;
+  return true;
+}
+
+bool ParseUnsigned(const std::string& s, uint64_t& out) {
+  if (s.empty() || s[0] == '-' || s[0] == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  out = v;
+  return true;
+}
+
+bool ParseSeconds(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0 || v > 1e7) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return "usage: twinchop [options]\n"
+         "  --headless          run without a window (fixed 1/60 s frames)\n"
+         "  --seed N            seed of the shared random source (default 1)\n"
+         "  --data-dir DIR      folder for stored progress (default: the platform's)\n"
+         "  --frames N          stop after N frames\n"
+         "  --max-seconds S     stop after S seconds of simulated time\n"
+         "  --log FILE          also write the log to FILE\n"
+         "  --help              this text\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  auto fail = [&](std::string msg) {
+    r.error = std::move(msg);
+    return r;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) -> bool {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--seed") {
+      if (!value(v) || !ParseUnsigned(v, o.seed)) return fail("bad value for --seed: '" + v + "' (a whole number >= 0)");
+    } else if (a == "--data-dir") {
+      if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+      o.dataDir = v;
+    } else if (a == "--frames") {
+      if (!value(v) || !ParseInt(v, 0, INT64_C(1) << 40, o.frames))
+        return fail("bad value for --frames: '" + v + "' (a whole number >= 0)");
+    } else if (a == "--max-seconds") {
+      if (!value(v) || !ParseSeconds(v, o.maxSeconds))
+        return fail("bad value for --max-seconds: '" + v + "' (seconds >= 0)");
+    } else if (a == "--log") {
+      if (!value(v) || v.empty()) return fail("--log needs a file");
+      o.logFile = v;
+    } else {
+      return fail("unknown option '" + a + "' (see --help)");
+    }
+  }
+  return r;
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+// The shared random source: a small, seedable generator whose draws are the same on every platform
+// (desktop and web give the same sequence for the same seed).
+#pragma once
+
+#include <cstdint>
+
+#include <glm/vec3.hpp>
+
+namespace engine {
+
+class Random {
+ public:
+  explicit Random(uint64_t seed = 1) { Seed(seed); }
+
+  void Seed(uint64_t seed);
+  uint32_t NextU32();
+
+  // Uniform in [0, 1], both ends included.
+  float Value();
+  // Integer in [a, b): b excluded; a when b <= a.
+  int Range(int a, int b);
+  // Float in [a, b], both ends included.
+  float Range(float a, float b);
+  // A point inside the unit sphere (radius <= 1), uniformly by volume.
+  glm::vec3 InsideUnitSphere();
+
+ private:
+  uint64_t state_ = 0;
+  uint64_t inc_ = 0;
+};
+
+}  // namespace engine

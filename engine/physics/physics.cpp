@@ -1,0 +1,189 @@
+// Physics: integration of free bodies, the sweep along z and trigger-enter bookkeeping.
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/engine.h"
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+void Rigidbody::Awake() { engine().physics().Add(*this); }
+void Rigidbody::OnDestroy() { engine().physics().Remove(*this); }
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+
+void Collider::Awake() { engine().physics().Add(*this); }
+void Collider::OnDestroy() { engine().physics().Remove(*this); }
+
+namespace {
+Aabb BoundsOfBox(const glm::mat4& m, const glm::vec3& center, const glm::vec3& half) {
+  // Transformed box: centre plus the absolute matrix times the half extents.
+  glm::vec3 c(m * glm::vec4(center, 1.0f));
+  glm::vec3 e(0.0f);
+  for (int axis = 0; axis < 3; ++axis)
+    for (int k = 0; k < 3; ++k) e[axis] += std::fabs(m[k][axis]) * half[k];
+  return {c - e, c + e};
+}
+}  // namespace
+
+Aabb BoxCollider::WorldBounds() const { return BoundsOfBox(gameObject().LocalToWorld(), center, size * 0.5f); }
+
+glm::vec3 SphereCollider::WorldCenter() const { return glm::vec3(gameObject().LocalToWorld() * glm::vec4(center, 1.0f)); }
+
+float SphereCollider::WorldRadius() const {
+  glm::vec3 s = glm::abs(gameObject().lossyScale());
+  return radius * std::max(s.x, std::max(s.y, s.z));
+}
+
+Aabb SphereCollider::WorldBounds() const {
+  glm::vec3 c = WorldCenter();
+  float r = WorldRadius();
+  return {c - glm::vec3(r), c + glm::vec3(r)};
+}
+
+void PhysicsWorld::Add(Rigidbody& b) {
+  if (std::find(bodies_.begin(), bodies_.end(), &b) == bodies_.end()) bodies_.push_back(&b);
+}
+void PhysicsWorld::Remove(Rigidbody& b) { std::erase(bodies_, &b); }
+
+void PhysicsWorld::Add(Collider& c) {
+  if (std::find(colliders_.begin(), colliders_.end(), &c) != colliders_.end()) return;
+  c.serial_ = ++nextSerial_;
+  colliders_.push_back(&c);
+  sweep_.reserve(colliders_.size());
+}
+void PhysicsWorld::Remove(Collider& c) {
+  std::erase(colliders_, &c);
+  ++c.epoch_;
+  // A contact still waiting to be told in this step is dropped, without shifting the others.
+  for (auto& p : enters_)
+    if (p.first == &c || p.second == &c) p = {nullptr, nullptr};
+}
+
+bool PhysicsWorld::ContactKey::operator<(const ContactKey& o) const {
+  if (a != o.a) return a < o.a;
+  if (aEpoch != o.aEpoch) return aEpoch < o.aEpoch;
+  if (b != o.b) return b < o.b;
+  return bEpoch < o.bEpoch;
+}
+
+void PhysicsWorld::Integrate(float dt) {
+  for (Rigidbody* b : bodies_) {
+    GameObject& o = b->gameObject();
+    if (!o.activeInHierarchy()) continue;
+    if (b->hasPendingMove_) {
+      b->hasPendingMove_ = false;
+      o.position(b->pendingMove_);
+    }
+    if (b->isKinematic) continue;
+    if (b->useGravity) b->velocity += gravity * dt;
+    glm::vec3 p = o.position() + b->velocity * dt;
+    float w = glm::length(b->angularVelocity);
+    if (w > Rigidbody::kMaxAngularSpeed) {
+      b->angularVelocity *= Rigidbody::kMaxAngularSpeed / w;
+      w = Rigidbody::kMaxAngularSpeed;
+    }
+    if (w > 1e-6f) o.rotation(glm::angleAxis(w * dt, b->angularVelocity / w) * o.rotation());
+    // Rest on the ground: the lowest point of the body's volume never goes below it.
+    float bottom = p.y;
+    if (Collider* c = o.GetComponent<Collider>()) {
+      o.position(p);
+      bottom = c->WorldBounds().min.y;
+    }
+    if (bottom < groundHeight) {
+      p.y += groundHeight - bottom;
+      if (b->velocity.y < 0) b->velocity.y = 0;
+      float keep = std::max(0.0f, 1.0f - groundFriction * dt);
+      b->velocity.x *= keep;
+      b->velocity.z *= keep;
+      b->angularVelocity *= keep;
+    }
+    o.position(p);
+  }
+}
+
+bool PhysicsWorld::Overlap(const Entry& a, const Entry& b) {
+  const Aabb& x = a.box;
+  const Aabb& y = b.box;
+  if (x.max.x < y.min.x || y.max.x < x.min.x || x.max.y < y.min.y || y.max.y < x.min.y || x.max.z < y.min.z ||
+      y.max.z < x.min.z)
+    return false;
+  // Sphere pairs get the exact test; boxes use their world bounds.
+  auto* sa = dynamic_cast<const SphereCollider*>(a.collider);
+  auto* sb = dynamic_cast<const SphereCollider*>(b.collider);
+  if (sa && sb) {
+    float r = sa->WorldRadius() + sb->WorldRadius();
+    glm::vec3 d = sa->WorldCenter() - sb->WorldCenter();
+    return glm::dot(d, d) <= r * r;
+  }
+  if (sa || sb) {
+    const SphereCollider* s = sa ? sa : sb;
+    const Aabb& box = sa ? y : x;
+    glm::vec3 c = s->WorldCenter();
+    glm::vec3 q = glm::clamp(c, box.min, box.max);
+    float r = s->WorldRadius();
+    return glm::dot(c - q, c - q) <= r * r;
+  }
+  return true;
+}
+
+void PhysicsWorld::FindContacts() {
+  sweep_.clear();
+  for (Collider* c : colliders_)
+    if (c->enabled() && c->gameObject().activeInHierarchy()) sweep_.push_back({c, c->WorldBounds()});
+  std::sort(sweep_.begin(), sweep_.end(), [](const Entry& a, const Entry& b) {
+    if (a.box.min.z != b.box.min.z) return a.box.min.z < b.box.min.z;
+    return a.collider->serial_ < b.collider->serial_;
+  });
+  next_.clear();
+  enters_.clear();
+  for (size_t i = 0; i < sweep_.size(); ++i) {
+    const Entry& a = sweep_[i];
+    Rigidbody* ba = nullptr;
+    bool baKnown = false;
+    for (size_t j = i + 1; j < sweep_.size() && sweep_[j].box.min.z <= a.box.max.z; ++j) {
+      const Entry& b = sweep_[j];
+      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
+      if (!Overlap(a, b)) continue;
+      if (!baKnown) {
+        ba = a.collider->attachedRigidbody();
+        baKnown = true;
+      }
+      Rigidbody* bb = b.collider->attachedRigidbody();
+      if (!ba && !bb) continue;
+      if (ba == bb) continue;  // volumes of one body never touch each other
+      Collider* lo = a.collider->serial_ < b.collider->serial_ ? a.collider : b.collider;
+      Collider* hi = lo == a.collider ? b.collider : a.collider;
+      ContactKey key{lo->serial_, lo->epoch_, hi->serial_, hi->epoch_};
+      next_.push_back(key);
+      if (!std::binary_search(contacts_.begin(), contacts_.end(), key)) enters_.push_back({a.collider, b.collider});
+    }
+  }
+  std::sort(next_.begin(), next_.end());
+  contacts_.swap(next_);
+}
+
+void PhysicsWorld::Step(float dt) {
+  Integrate(dt);
+  FindContacts();
+  // Tell both sides. A side whose volume stopped taking part (disabled, deactivated, destroyed) during
+  // earlier callbacks of this step hears nothing; the other side still hears about it.
+  for (size_t i = 0; i < enters_.size(); ++i) {
+    auto [a, b] = enters_[i];
+    if (!a || !b) continue;
+    auto deliver = [](Collider& self, Collider& other) {
+      if (!self.enabled() || !self.gameObject().activeInHierarchy()) return;
+      auto& comps = self.gameObject().components();
+      for (size_t k = 0; k < comps.size(); ++k) comps[k]->OnTriggerEnter(other);
+    };
+    deliver(*a, *b);
+    if (enters_[i].first == a) deliver(*b, *a);
+  }
+}
+
+}  // namespace engine

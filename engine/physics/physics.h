@@ -1,0 +1,126 @@
+// Bodies, volumes and trigger contacts.
+// - A contact starts when two enabled volumes on active objects begin to overlap, at least one is a
+//   trigger and at least one has a body (on its object or an ancestor), and they do not share a body.
+//   Both sides hear OnTriggerEnter once (components on each volume's own object). A volume that is
+//   disabled or deactivated leaves all its contacts, so enabling it again over the same object gives a
+//   new enter.
+// - Free (non-kinematic) bodies move by velocity, fall under gravity when asked and come to rest on the
+//   ground plane; kinematic bodies move only by MovePosition or by their transform.
+// - The broad phase sorts volumes along the run axis (z) and sweeps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene/component.h"
+
+namespace engine {
+
+class Rigidbody : public ComponentOf<Rigidbody> {
+ public:
+  static constexpr float kMaxAngularSpeed = 7.0f;  // rad/s: faster spins read as a blur
+
+  bool isKinematic = true;
+  bool useGravity = false;
+  glm::vec3 velocity{0.0f};
+  glm::vec3 angularVelocity{0.0f};  // rad/s, world axes
+
+  // Moves a kinematic body to `position` (world) at the next physics step.
+  void MovePosition(const glm::vec3& position) {
+    pendingMove_ = position;
+    hasPendingMove_ = true;
+  }
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  glm::vec3 pendingMove_{0.0f};
+  bool hasPendingMove_ = false;
+};
+
+struct Aabb {
+  glm::vec3 min, max;
+};
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  glm::vec3 center{0.0f};  // local to the object
+
+  Rigidbody* attachedRigidbody() const;  // on this object or the nearest ancestor
+  virtual Aabb WorldBounds() const = 0;
+  uint32_t serial() const { return serial_; }
+
+  void Awake() override;
+  void OnDisable() override { ++epoch_; }
+  void OnDestroy() override;
+
+ protected:
+  Collider() = default;
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+
+ private:
+  friend class PhysicsWorld;
+  uint32_t serial_ = 0;
+  uint32_t epoch_ = 0;  // bumped when the volume leaves the world: its old contacts no longer match
+};
+
+class BoxCollider : public ComponentOf<BoxCollider, Collider> {
+ public:
+  glm::vec3 size{1.0f};  // local, before scale
+  Aabb WorldBounds() const override;
+};
+
+class SphereCollider : public ComponentOf<SphereCollider, Collider> {
+ public:
+  float radius = 0.5f;  // local, scaled by the largest axis of the object's scale
+  Aabb WorldBounds() const override;
+  glm::vec3 WorldCenter() const;
+  float WorldRadius() const;
+};
+
+// One per engine. Holds every body and volume of every live scene.
+class PhysicsWorld {
+ public:
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  float groundHeight = 0.0f;  // free bodies rest on this plane
+  float groundFriction = 4.0f;  // 1/s: how fast a body on the ground loses its slide and spin
+
+  void Add(Rigidbody& b);
+  void Remove(Rigidbody& b);
+  void Add(Collider& c);
+  void Remove(Collider& c);
+
+  // One tick: apply moves, integrate free bodies, find new contacts, then tell both sides.
+  void Step(float dt);
+
+  size_t ActiveContactCount() const { return contacts_.size(); }
+
+ private:
+  struct ContactKey {
+    uint32_t a, aEpoch, b, bEpoch;
+    bool operator==(const ContactKey&) const = default;
+    bool operator<(const ContactKey& o) const;
+  };
+  struct Entry {
+    Collider* collider;
+    Aabb box;
+  };
+  void Integrate(float dt);
+  void FindContacts();
+  static bool Overlap(const Entry& a, const Entry& b);
+
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Collider*> colliders_;
+  std::vector<Entry> sweep_;
+  std::vector<ContactKey> contacts_;  // sorted
+  std::vector<ContactKey> next_;
+  std::vector<std::pair<Collider*, Collider*>> enters_;
+  uint32_t nextSerial_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+// Scene: object storage, the per-phase walks over its components, and end-of-frame destruction.
+#include "engine/scene/scene.h"
+
+#include <algorithm>
+
+#include "engine/core/assert.h"
+#include "engine/engine.h"
+
+namespace engine {
+
+Scene::Scene(Engine& engine, std::string name, Kind kind, Container* parentContainer)
+    : engine_(&engine), name_(std::move(name)), kind_(kind), container_(parentContainer) {}
+
+Scene::~Scene() { DestroyAll(); }
+
+GameObject& Scene::NewObject(std::string name) {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
+  return *objects_.back();
+}
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+  GameObject& o = NewObject(std::move(name));
+  if (parent) {
+    ENGINE_ASSERT(&parent->scene() == this, "CreateObject: the parent belongs to another scene");
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  }
+  if (live_) o.RefreshActive(parent ? parent->activeInHierarchy_ : true);
+  return o;
+}
+
+void Scene::Destroy(GameObject& object) {
+  if (object.destroyPending_) return;
+  // The object and its children stop being active now, and go at the end of the frame.
+  object.RefreshActive(false);
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->destroyPending_ = true;
+    for (GameObject* c : o->children_) stack.push_back(c);
+  }
+  pendingDestroy_.push_back(&object);
+}
+
+GameObject* Scene::Find(std::string_view n) const {
+  for (const auto& o : objects_)
+    if (o->name_ == n && !o->destroyPending_) return o.get();
+  return nullptr;
+}
+
+void Scene::GoLive() {
+  live_ = true;
+  // Collaborators first, then wake every active object in creation order (parents before children).
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->Inject(container_);
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject& o = *objects_[i];
+    if (!o.parent_) o.RefreshActive(true);
+  }
+}
+
+bool Scene::Runs(const Component* c) {
+  return c->started_ && c->enabled() && !c->destroyed_ && c->gameObject().activeInHierarchy();
+}
+
+void Scene::RunStarts() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (!c->started_ && c->awoken_ && c->enabled() && !c->destroyed_ && c->gameObject().activeInHierarchy()) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+void Scene::FixedUpdateAll() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Runs(components_[i])) components_[i]->FixedUpdate();
+}
+
+void Scene::UpdateAll() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Runs(components_[i])) components_[i]->Update();
+}
+
+void Scene::RoutinesAll() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if ((c->timers_.empty() && c->routines_.empty()) || c->destroyed_ || !c->gameObject().activeInHierarchy())
+      continue;
+    c->StepRoutinesAndTimers();
+  }
+}
+
+void Scene::AnimationAll() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Runs(components_[i])) components_[i]->OnAnimationUpdate();
+}
+
+void Scene::LateUpdateAll() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (Runs(components_[i])) components_[i]->LateUpdate();
+}
+
+void Scene::DestroyNow(GameObject& object) {
+  // Children first, so a parent's OnDestroy still sees a consistent subtree above it.
+  while (!object.children_.empty()) DestroyNow(*object.children_.back());
+  for (auto& c : object.components_) {
+    c->StopAllRoutines();
+    c->CancelInvoke();
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->OnDisable();
+    }
+  }
+  for (auto& c : object.components_) {
+    if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+    c->destroyed_ = true;
+  }
+  if (object.parent_) std::erase(object.parent_->children_, &object);
+  object.parent_ = nullptr;
+  object.destroyPending_ = true;
+  engine_->ReleaseSlot(object.slot_);
+  object.slot_ = nullptr;
+  hasDestroyed_ = true;
+}
+
+void Scene::FlushDestroyed() {
+  if (pendingDestroy_.empty()) return;
+  std::vector<GameObject*> batch;
+  batch.swap(pendingDestroy_);
+  for (GameObject* o : batch) DestroyNow(*o);
+  std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->slot_ == nullptr; });
+  hasDestroyed_ = false;
+}
+
+void Scene::DestroyAll() {
+  pendingDestroy_.clear();
+  live_ = false;
+  // Roots in reverse order of creation; every component hears OnDisable and OnDestroy.
+  for (size_t i = objects_.size(); i-- > 0;) {
+    GameObject& o = *objects_[i];
+    if (!o.parent_ && o.slot_) DestroyNow(o);
+  }
+  components_.clear();
+  objects_.clear();
+  container_.Clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// A scene: the objects of one level attempt (or the project scene that lives for the whole program, or the
+// dormant asset scene that holds templates). The engine walks a live scene's components in creation order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/di/container.h"
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+class Engine;
+
+class Scene {
+ public:
+  enum class Kind { Level, Project, Assets };
+
+  Scene(Engine& engine, std::string name, Kind kind, Container* parentContainer);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  Engine& engine() const { return *engine_; }
+  Container& container() { return container_; }
+  Kind kind() const { return kind_; }
+  // Live scenes run the lifecycle; a scene being built goes live when its builder returns.
+  bool live() const { return live_; }
+
+  // In a live scene the object is active at once (components added later wake as they are added).
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Destroyed at the end of the frame, with its children.
+  void Destroy(GameObject& object);
+
+  GameObject* Find(std::string_view name) const;  // first object of that name
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  size_t ObjectCount() const { return objects_.size(); }
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+
+  GameObject& NewObject(std::string name);  // no lifecycle: for copies and building
+  void GoLive();
+  void Register(Component& c) { components_.push_back(&c); }
+  static bool Runs(const Component* c);
+  void RunStarts();
+  void FixedUpdateAll();
+  void UpdateAll();
+  void RoutinesAll();
+  void AnimationAll();
+  void LateUpdateAll();
+  void FlushDestroyed();
+  void DestroyAll();
+  void DestroyNow(GameObject& object);
+
+  Engine* engine_;
+  std::string name_;
+  Kind kind_;
+  bool live_ = false;
+  Container container_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;
+  std::vector<GameObject*> pendingDestroy_;
+  bool hasDestroyed_ = false;
+};
+
+}  // namespace engine
