@@ -87,6 +87,11 @@ class Component {
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
 
+  // Values an animation clip can drive on this component ("alpha", "fillAmount", "color.a", ...):
+  // resolved once by name when a clip binds, then set every frame by index. -1: not animatable.
+  virtual int AnimatedProperty(std::string_view /*name*/) const { return -1; }
+  virtual void SetAnimatedValue(int /*property*/, float /*value*/) {}
+
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual void OnCloned(const CloneMap& /*map*/) {}
 
