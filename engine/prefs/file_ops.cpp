@@ -1,0 +1,123 @@
+// The real file operations: thin POSIX calls that retry when a signal interrupts them.
+#include "engine/prefs/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+int OpenRetrying(const char* path, int flags, mode_t mode, int* fd) {
+  int f;
+  do {
+    f = ::open(path, flags, mode);
+  } while (f < 0 && errno == EINTR);
+  if (f < 0) return errno;
+  *fd = f;
+  return 0;
+}
+
+class PosixFileOps final : public FileOps {
+ public:
+  int OpenForWrite(const std::string& path, int* fd) override {
+    return OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, fd);
+  }
+
+  int WriteAll(int fd, std::string_view data) override {
+    while (!data.empty()) {
+      const ssize_t n = ::write(fd, data.data(), data.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+  }
+
+  int Fsync(int fd) override {
+    int rc;
+    do {
+      rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+  }
+
+  int Close(int fd) override {
+    // Linux releases the descriptor even when close reports EINTR, so it is never retried; the data
+    // was already synced by then.
+    if (::close(fd) == 0 || errno == EINTR) return 0;
+    return errno;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+
+  int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+  int ReadFile(const std::string& path, std::size_t maxBytes, std::string* out) override {
+    int fd = -1;
+    if (const int err = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0, &fd)) return err;
+    const int err = ReadOpen(fd, maxBytes, out);
+    ::close(fd);
+    return err;
+  }
+
+  int FsyncDir(const std::string& dir) override {
+    int fd = -1;
+    if (const int err = OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, &fd)) return err;
+    int err = Fsync(fd);
+    ::close(fd);
+    // Some file systems cannot sync a directory at all; there is nothing more to be done on them.
+    if (err == EINVAL) err = 0;
+    return err;
+  }
+
+ private:
+  static int ReadOpen(int fd, std::size_t maxBytes, std::string* out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) return EFBIG;
+    out->clear();
+    // Sized from fstat, one byte more so a file that grew since then is seen; grown up to the limit.
+    std::string buffer(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t total = 0;
+    for (;;) {
+      if (total == buffer.size()) {
+        if (buffer.size() > maxBytes) return EFBIG;
+        buffer.resize(std::min(buffer.size() * 2, maxBytes + 1));
+      }
+      const ssize_t n = ::read(fd, buffer.data() + total, buffer.size() - total);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) break;
+      total += static_cast<std::size_t>(n);
+    }
+    if (total > maxBytes) return EFBIG;
+    buffer.resize(total);
+    *out = std::move(buffer);
+    return 0;
+  }
+};
+
+}  // namespace
+
+FileOps& FileOps::Posix() {
+  static PosixFileOps ops;
+  return ops;
+}
+
+std::string FileErrorText(int error) { return std::generic_category().message(error); }
+
+}  // namespace engine

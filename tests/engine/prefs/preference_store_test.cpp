@@ -1,0 +1,467 @@
+// Preference store: values and their types, restarts, damaged and wrong-typed files, a writer killed
+// mid-save, and a failure injected at every file operation of a save and of a load.
+#include "engine/prefs/preference_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "engine/core/log.h"
+#include "tests/engine/prefs/faulty_file_ops.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Mode = FaultyFileOps::Mode;
+using Source = PreferenceStore::Source;
+
+// Saved states are told apart, and a mix of two is caught, by three keys that change together.
+void Apply(PreferenceStore& store, int state) {
+  store.DeleteAll();
+  store.SetInt("Level", state);
+  store.SetInt("Money", 100 * state);
+  store.SetString("ShopKnife", "Knife" + std::to_string(state));
+}
+
+// The state `store` holds: 0 when it is empty, -1 when it is not one that Apply writes.
+int StateOf(const PreferenceStore& store) {
+  if (!store.HasKey("Level") && !store.HasKey("Money") && !store.HasKey("ShopKnife")) return 0;
+  const int state = store.GetInt("Level", -1);
+  if (state <= 0 || store.GetInt("Money", -1) != 100 * state ||
+      store.GetString("ShopKnife") != "Knife" + std::to_string(state)) {
+    return -1;
+  }
+  return state;
+}
+
+std::string Document(int state) {
+  PreferenceStore store("unused");
+  Apply(store, state);
+  return store.Serialize();
+}
+
+class PrefStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  // A fresh, empty data folder.
+  std::string NewFolder() {
+    const std::string dir = root_ + "/" + std::to_string(++folders_);
+    fs::create_directory(dir);
+    return dir;
+  }
+  static std::string In(const std::string& dir, std::string_view name) { return dir + "/" + std::string(name); }
+  static void Write(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // A folder where the store saved `previous` and then `latest`.
+  std::string FolderWithSaves(int previous, int latest) {
+    const std::string dir = NewFolder();
+    PreferenceStore store(dir);
+    store.Load();
+    Apply(store, previous);
+    EXPECT_TRUE(store.Save());
+    Apply(store, latest);
+    EXPECT_TRUE(store.Save());
+    return dir;
+  }
+
+  // The state a newly started store reads from `dir`.
+  static int Restart(const std::string& dir, Source* source = nullptr) {
+    LogCapture quiet;
+    PreferenceStore store(dir);
+    const Source from = store.Load();
+    if (source) *source = from;
+    return StateOf(store);
+  }
+  // The state the backup alone would give, were prefs.json lost.
+  int BackupState(const std::string& dir) {
+    const std::string probe = NewFolder();
+    std::error_code missing;
+    fs::copy_file(In(dir, PreferenceStore::kBackupName), In(probe, PreferenceStore::kBackupName), missing);
+    return Restart(probe);
+  }
+
+  std::string root_;
+  int folders_ = 0;
+};
+
+TEST_F(PrefStoreTest, KeyHoldsOneValueOfOneType) {
+  PreferenceStore store(NewFolder());
+  EXPECT_FALSE(store.HasKey("Money"));
+  EXPECT_EQ(store.GetInt("Money", 7), 7);
+  EXPECT_EQ(store.GetString("ShopKnife", "Default"), "Default");
+
+  store.SetInt("Money", 120);
+  store.SetString("ShopKnife", "Blue");
+  EXPECT_TRUE(store.HasKey("Money"));
+  EXPECT_EQ(store.GetInt("Money", 0), 120);
+  EXPECT_EQ(store.GetString("Money", "none"), "none");  // wrong type reads the default
+  EXPECT_EQ(store.GetInt("ShopKnife", -1), -1);
+
+  store.SetString("Money", "lots");  // replaces the integer
+  EXPECT_EQ(store.GetInt("Money", -1), -1);
+  EXPECT_EQ(store.GetString("Money"), "lots");
+  store.SetInt("Money", 5);  // and back
+  EXPECT_EQ(store.GetInt("Money", -1), 5);
+  EXPECT_EQ(store.GetString("Money", "none"), "none");
+
+  store.DeleteAll();
+  EXPECT_FALSE(store.HasKey("Money"));
+  EXPECT_FALSE(store.HasKey("ShopKnife"));
+}
+
+TEST_F(PrefStoreTest, ValuesSurviveARestartAndOnlyExplicitSavesWrite) {
+  constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+  const std::string dir = NewFolder();
+  {
+    PreferenceStore store(dir);
+    EXPECT_EQ(store.Load(), Source::Defaults);
+    store.SetInt("Min", kMin);
+    store.SetInt("Max", kMax);
+    store.SetInt("", 3);
+    store.SetString("ShopKnife", "Default");
+    store.SetString("Empty", "");
+    store.SetString("Quote \"and\"\nnewline", "Ünïcödé ✓ \"\\\t");
+    store.SetString("Long", std::string(100000, 'x'));
+    store.SetString("BadUtf8", "a\xff" "b");
+    ASSERT_TRUE(store.Save());
+    store.SetInt("Unsaved", 1);  // the destructor must not write this
+  }
+  EXPECT_EQ(Read(In(dir, PreferenceStore::kMainName)).rfind(R"({"format":1,"values":{)", 0), 0u);
+  EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kTempName)));
+
+  LogCapture capture;
+  PreferenceStore store(dir);
+  EXPECT_EQ(store.Load(), Source::Main);
+  EXPECT_EQ(store.GetInt("Min", 0), kMin);
+  EXPECT_EQ(store.GetInt("Max", 0), kMax);
+  EXPECT_EQ(store.GetInt("", 0), 3);
+  EXPECT_EQ(store.GetString("ShopKnife"), "Default");
+  EXPECT_TRUE(store.HasKey("Empty"));
+  EXPECT_EQ(store.GetString("Empty", "absent"), "");
+  EXPECT_EQ(store.GetString("Quote \"and\"\nnewline"), "Ünïcödé ✓ \"\\\t");
+  EXPECT_EQ(store.GetString("Long"), std::string(100000, 'x'));
+  EXPECT_EQ(store.GetString("BadUtf8"), "a\xEF\xBF\xBD" "b");  // the bad byte becomes U+FFFD
+  EXPECT_FALSE(store.HasKey("Unsaved"));
+  EXPECT_TRUE(capture.Lines().empty());
+}
+
+TEST_F(PrefStoreTest, EachSaveKeepsThePreviousOneAsBackup) {
+  const std::string dir = FolderWithSaves(1, 2);
+  EXPECT_EQ(Restart(dir), 2);
+  EXPECT_EQ(BackupState(dir), 1);
+  {
+    PreferenceStore store(dir);
+    store.Load();
+    Apply(store, 3);
+    ASSERT_TRUE(store.Save());
+  }
+  EXPECT_EQ(Restart(dir), 3);
+  EXPECT_EQ(BackupState(dir), 2);
+}
+
+TEST_F(PrefStoreTest, DocumentFormRoundTripsAndARefusedDocumentChangesNothing) {
+  PreferenceStore web("unused");
+  std::string error;
+  ASSERT_TRUE(web.Deserialize(Document(4), &error)) << error;
+  EXPECT_EQ(StateOf(web), 4);
+  EXPECT_EQ(web.Serialize(), Document(4));
+
+  EXPECT_FALSE(web.Deserialize(R"({"format":1,"values":{"Level":1)", &error));
+  EXPECT_NE(error.find("not JSON"), std::string::npos) << error;
+  EXPECT_EQ(StateOf(web), 4);
+}
+
+// Each damaged main file is set aside, named in exactly one warning, and the backup (or, without one,
+// the defaults) is loaded. The next save must not put the damaged file's place over the backup.
+TEST_F(PrefStoreTest, DamagedMainFileIsKeptAsideReportedOnceAndTheBackupLoads) {
+  const std::string huge = R"({"format":1,"values":{}})" + std::string(PreferenceStore::kMaxFileBytes, ' ');
+  const struct {
+    const char* what;
+    std::string content;
+    const char* fault;
+  } cases[] = {
+      {"empty", "", "empty"},
+      {"truncated", Document(9).substr(0, Document(9).size() - 3), "not JSON"},
+      {"not JSON", "Money=120\n", "not JSON"},
+      {"binary", std::string("\0\x01\xff\xfe", 4), "not JSON"},
+      {"deeply nested", std::string(200000, '['), "not JSON"},
+      {"number overflow", R"({"format":1,"values":{"Money":1e999}})", "not JSON"},
+      {"array", "[1,2,3]", "not a JSON object"},
+      {"no format", R"({"values":{"Level":9}})", "no \"format\""},
+      {"format as text", R"({"format":"1","values":{}})", "not an integer"},
+      {"newer format", R"({"format":2,"values":{"Level":9}})", "format 2, expected 1"},
+      {"no values", R"({"format":1})", "no \"values\" object"},
+      {"values not an object", R"({"format":1,"values":[9]})", "no \"values\" object"},
+      {"over 4 MiB", huge, "larger than 4 MiB"},
+  };
+  for (const auto& c : cases) {
+    for (const bool withBackup : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (withBackup ? ", with backup" : ", no backup"));
+      const std::string dir = NewFolder();
+      if (withBackup) Write(In(dir, PreferenceStore::kBackupName), Document(1));
+      Write(In(dir, PreferenceStore::kMainName), c.content);
+      Write(In(dir, PreferenceStore::kDamagedName), "an earlier damaged file");
+
+      LogCapture capture;
+      PreferenceStore store(dir);
+      EXPECT_EQ(store.Load(), withBackup ? Source::Backup : Source::Defaults);
+      EXPECT_EQ(StateOf(store), withBackup ? 1 : 0);
+      const auto lines = capture.Lines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].level, LogLevel::Warning);
+      EXPECT_NE(lines[0].text.find(In(dir, PreferenceStore::kMainName)), std::string::npos) << lines[0].text;
+      EXPECT_NE(lines[0].text.find(c.fault), std::string::npos) << lines[0].text;
+      EXPECT_EQ(lines[0].text.find('\n'), std::string::npos);
+      EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kMainName)));
+      EXPECT_TRUE(Read(In(dir, PreferenceStore::kDamagedName)) == c.content);  // the latest one is kept
+
+      Apply(store, 5);
+      ASSERT_TRUE(store.Save());
+      EXPECT_EQ(Restart(dir), 5);
+      if (withBackup) {
+        EXPECT_EQ(BackupState(dir), 1);
+      }
+    }
+  }
+}
+
+TEST_F(PrefStoreTest, DamagedMainAndBackupStartFromDefaultsWithOneLine) {
+  const std::string dir = NewFolder();
+  Write(In(dir, PreferenceStore::kMainName), "{");
+  Write(In(dir, PreferenceStore::kBackupName), "");
+
+  LogCapture capture;
+  PreferenceStore store(dir);
+  EXPECT_EQ(store.Load(), Source::Defaults);
+  EXPECT_EQ(StateOf(store), 0);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Count("prefs.json is damaged"), 1);
+  EXPECT_EQ(capture.Count("the backup prefs.json.bak is damaged (empty)"), 1);
+  EXPECT_EQ(Read(In(dir, PreferenceStore::kDamagedName)), "{");
+  EXPECT_TRUE(fs::exists(In(dir, PreferenceStore::kBackupDamagedName)));
+  EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kBackupName)));
+}
+
+// The writer of state 3 died somewhere in its save, over a folder holding state 2 (backup: state 1).
+TEST_F(PrefStoreTest, WriterKilledMidSaveLeavesTheLastSavedState) {
+  const struct {
+    const char* when;
+    std::string temp;
+    bool mainMovedToBackup;
+    Source source;
+  } cases[] = {
+      {"while creating the temp file", "", false, Source::Main},
+      {"while writing the temp file", Document(3).substr(0, Document(3).size() / 2), false, Source::Main},
+      {"after syncing the temp file", Document(3), false, Source::Main},
+      {"between the two renames", Document(3), true, Source::Backup},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    const std::string dir = FolderWithSaves(1, 2);
+    if (c.mainMovedToBackup) fs::rename(In(dir, PreferenceStore::kMainName), In(dir, PreferenceStore::kBackupName));
+    Write(In(dir, PreferenceStore::kTempName), c.temp);
+
+    LogCapture capture;
+    PreferenceStore store(dir);
+    EXPECT_EQ(store.Load(), c.source);
+    EXPECT_EQ(StateOf(store), 2);
+    EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kTempName)));
+    EXPECT_EQ(capture.Lines().size(), c.mainMovedToBackup ? 1u : 0u);
+    if (c.mainMovedToBackup) {
+      EXPECT_EQ(capture.Count("prefs.json is missing; loaded the backup prefs.json.bak"), 1);
+    }
+
+    Apply(store, 4);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(Restart(dir), 4);
+    EXPECT_EQ(BackupState(dir), 2);
+  }
+}
+
+TEST_F(PrefStoreTest, WrongTypedValuesAreSkippedAndTheRestKept) {
+  const std::string dir = NewFolder();
+  Write(In(dir, PreferenceStore::kMainName), R"({"format":1,"values":{
+      "Money":120, "Min":-2147483648, "Max":2147483647, "ShopKnife":"Default",
+      "TooBig":2147483648, "TooSmall":-2147483649, "Huge":18446744073709551615,
+      "Half":1.5, "Whole":2.0, "Exponent":1e3, "Flag":true, "Nothing":null, "List":[1], "Map":{"a":1}}})");
+
+  LogCapture capture;
+  PreferenceStore store(dir);
+  EXPECT_EQ(store.Load(), Source::Main);
+  EXPECT_EQ(store.GetInt("Money", 0), 120);
+  EXPECT_EQ(store.GetInt("Min", 0), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(store.GetInt("Max", 0), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(store.GetString("ShopKnife"), "Default");
+  for (const char* key : {"TooBig", "TooSmall", "Huge", "Half", "Whole", "Exponent", "Flag", "Nothing", "List", "Map"}) {
+    EXPECT_FALSE(store.HasKey(key)) << key;
+  }
+  const auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].level, LogLevel::Warning);
+  EXPECT_NE(lines[0].text.find(In(dir, PreferenceStore::kMainName) + ": skipped 10 wrong-typed values"),
+            std::string::npos) << lines[0].text;
+  EXPECT_NE(lines[0].text.find("\"Flag\""), std::string::npos) << lines[0].text;
+  EXPECT_NE(lines[0].text.find("and 2 more"), std::string::npos) << lines[0].text;
+  EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kDamagedName)));
+}
+
+TEST_F(PrefStoreTest, SaveIntoAMissingFolderFailsWithOneLineAndKeepsTheValues) {
+  const std::string dir = NewFolder() + "/gone";
+  PreferenceStore store(dir);
+  LogCapture capture;
+  store.Load();
+  Apply(store, 3);
+  EXPECT_FALSE(store.Save());
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Count("could not save " + In(dir, PreferenceStore::kMainName) + " (create prefs.json.tmp: "), 1);
+  EXPECT_EQ(StateOf(store), 3);
+}
+
+// Over a folder holding state 2 (backup: state 1), the save of state 3 fails at its Nth file operation,
+// once or from then on (the process died there). Whatever N: the failure is reported in one line, memory
+// keeps state 3, a restart reads 2 or 3, and the next save works and leaves a good backup.
+TEST_F(PrefStoreTest, SaveFailingAtEveryStepKeepsTheLastOrPreviousState) {
+  int steps = 0;
+  {
+    FaultyFileOps counter;
+    PreferenceStore store(FolderWithSaves(1, 2), counter);
+    store.Load();
+    Apply(store, 3);
+    counter.Reset();
+    ASSERT_TRUE(store.Save());
+    steps = counter.Calls();
+  }
+  ASSERT_GT(steps, 0);
+
+  const struct {
+    Mode mode;
+    int error;
+  } faults[] = {{Mode::Once, ENOSPC}, {Mode::Once, EIO}, {Mode::FromThenOn, ENOSPC}, {Mode::FromThenOn, EIO}};
+  for (const auto& fault : faults) {
+    for (int n = 1; n <= steps; ++n) {
+      const std::string dir = FolderWithSaves(1, 2);
+      FaultyFileOps ops;
+      PreferenceStore store(dir, ops);
+      store.Load();
+      Apply(store, 3);
+      ops.FailAt(n, fault.mode, fault.error);
+      bool saved = true;
+      int lines = 0;
+      {
+        LogCapture capture;
+        saved = store.Save();
+        lines = static_cast<int>(capture.Lines().size());
+      }
+      std::ostringstream trace;
+      trace << (fault.mode == Mode::Once ? "once" : "from then on") << ", " << std::strerror(fault.error)
+            << ", at step " << n << ": " << (n <= static_cast<int>(ops.Trace().size()) ? ops.Trace()[n - 1] : "?");
+      SCOPED_TRACE(trace.str());
+
+      EXPECT_FALSE(saved);  // every step of a save matters, the folder sync included
+      EXPECT_EQ(lines, 1);
+      EXPECT_EQ(StateOf(store), 3);
+      const int restarted = Restart(dir);
+      EXPECT_TRUE(restarted == 2 || restarted == 3) << restarted;
+      EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kTempName)));
+
+      if (fault.mode == Mode::Once) {
+        ASSERT_TRUE(store.Save());  // the same store, its disk working again
+      } else {
+        PreferenceStore next(dir);  // the process that starts after the crash
+        LogCapture quiet;
+        next.Load();
+        Apply(next, 3);
+        ASSERT_TRUE(next.Save());
+      }
+      EXPECT_EQ(Restart(dir), 3);
+      const int backup = BackupState(dir);
+      EXPECT_TRUE(backup == 2 || backup == 3) << backup;
+    }
+  }
+}
+
+// The load over a good or a damaged main file (backup: state 1, a leftover temp file) fails at its Nth
+// file operation. A failed read is not damage: no good file is changed or set aside. And the save that
+// follows, with the disk working again, never puts a damaged file in the backup's place nor drops the
+// newest good one.
+TEST_F(PrefStoreTest, LoadFailingAtEveryStepLosesNoGoodFile) {
+  const struct {
+    const char* main;
+    int mainState;  // what a working load then gives
+  } setups[] = {{"good", 2}, {"damaged", 1}};
+  for (const auto& setup : setups) {
+    const auto prepare = [&] {
+      const std::string dir = FolderWithSaves(1, 2);
+      if (setup.mainState != 2) Write(In(dir, PreferenceStore::kMainName), "{\"format\":1,");
+      Write(In(dir, PreferenceStore::kTempName), "torn");
+      return dir;
+    };
+    int steps = 0;
+    {
+      FaultyFileOps counter;
+      PreferenceStore store(prepare(), counter);
+      LogCapture quiet;
+      store.Load();
+      steps = counter.Calls();
+    }
+    ASSERT_GT(steps, 0);
+    for (const Mode mode : {Mode::Once, Mode::FromThenOn}) {
+      for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(std::string(setup.main) + (mode == Mode::Once ? ", once" : ", from then on") + ", step " +
+                     std::to_string(n));
+        const std::string dir = prepare();
+        const std::string mainPath = In(dir, PreferenceStore::kMainName);
+        const std::string mainBefore = Read(mainPath);
+        const std::string backupBefore = Read(In(dir, PreferenceStore::kBackupName));
+        FaultyFileOps ops;
+        ops.FailAt(n, mode, EIO);
+        PreferenceStore store(dir, ops);
+        LogCapture capture;
+        store.Load();
+        const int loaded = StateOf(store);
+        EXPECT_TRUE(loaded == setup.mainState || loaded == 1 || loaded == 0) << loaded;
+        EXPECT_LE(capture.Lines().size(), 1u);
+        EXPECT_EQ(Read(In(dir, PreferenceStore::kBackupName)), backupBefore);
+        if (fs::exists(mainPath)) {
+          EXPECT_EQ(Read(mainPath), mainBefore);
+        } else {
+          EXPECT_NE(setup.mainState, 2);  // only a damaged file may go aside
+          EXPECT_EQ(Read(In(dir, PreferenceStore::kDamagedName)), mainBefore);
+        }
+
+        ops.Reset();
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(Restart(dir), loaded);
+        EXPECT_EQ(BackupState(dir), setup.mainState);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine
