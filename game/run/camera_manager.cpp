@@ -1,0 +1,85 @@
+// Run camera and shake.
+#include "game/run/camera_manager.h"
+
+#include <algorithm>
+
+#include <glm/common.hpp>
+
+#include "engine/engine.h"
+#include "game/run/player.h"
+#include "game/scoring/score_manager.h"
+#include "game/scoring/speed_helper.h"
+#include "game/services/config.h"
+
+using BrenvoLibs::Config;
+
+void CameraShake::Awake() {
+  if (!camTransform) {
+    engine::Log::Get().Warning("[CameraShake] camTransform no assigned! Will be taken the MainCamera's transform.");
+    camTransform = mainCamera;
+  }
+}
+
+void CameraShake::OnEnable() {
+  if (camTransform) originalPos = camTransform->localPosition();
+}
+
+void CameraShake::Update() {
+  if (!camTransform) return;
+  if (shakeDuration > 0) {
+    glm::vec3 target = originalPos + engine().random().InsideUnitSphere() * shakeAmount * shakeDuration;
+    camTransform->localPosition(glm::mix(camTransform->localPosition(), target, 0.3f));
+    shakeDuration -= time().deltaTime * decreaseFactor;
+  } else {
+    shakeDuration = 0;
+    camTransform->localPosition(originalPos);
+  }
+}
+
+void CameraManager::Inject(engine::Container& c) { scoreManager = c.Resolve<ScoreManager>(); }
+
+void CameraManager::Start() {
+  SpeedHelper::OnStartGame();
+  knifeSpeedTimeCounter = 0;
+  if (!enableSpeedParticles && speedParticles) {
+    speedParticles->Stop();
+    speedParticles->gameObject().SetActive(false);
+  }
+  if (scoreManager) scoreManager->OnRageMode.push_back([this](bool active) { OnRage(active); });
+}
+
+void CameraManager::FixedUpdate() {
+  if (SpeedHelper::Speed() <= 0 || stopRunCamera) return;
+  float dt = time().DeltaTime();
+  rb->MovePosition(gameObject().position() + glm::vec3(0, 0, 1) * SpeedHelper::Speed() * dt);
+  knifeSpeedTimeCounter += dt;
+  if (knifeSpeedTimeCounter > knifeSpeedTimeWait) {
+    knifeSpeedTimeCounter = 0;
+    // max/min rather than std::clamp: remote limits in the wrong order stay well defined.
+    float k = std::min(std::max(Config::KnifeSpeedCameraSpeedRate * SpeedHelper::Speed(), Config::KnifeMinSpeed),
+                       Config::KnifeMaxSpeed);
+    mainPlayer->ChangeKnifeSpeed(k);
+    secondPlayer->ChangeKnifeSpeed(k);
+  }
+}
+
+void CameraManager::OnRage(bool active) {
+  if (active != isSpeedParticlePlay) ToggleSpeedParticles();
+}
+
+void CameraManager::ToggleSpeedParticles() {
+  bool wasOn = isSpeedParticlePlay;
+  isSpeedParticlePlay = !isSpeedParticlePlay;
+  if (!speedParticles) return;
+  if (wasOn) {
+    speedParticles->Stop();
+    speedParticles->gameObject().SetActive(false);
+  } else {
+    speedParticles->gameObject().SetActive(true);
+    speedParticles->Play();
+  }
+}
+
+void CameraManager::Shake(float duration) {
+  if (cameraShake) cameraShake->Shake(duration);
+}

@@ -1,0 +1,42 @@
+// The Game scene's layout: every value the scene is built with, in one place (scene units, seconds).
+// The run goes along +z; x is sideways (+x is the right lane as the player sees it), y is up.
+#pragma once
+
+#include <string_view>
+
+#include <glm/vec3.hpp>
+
+struct GameLayout {
+  GameLayout() = delete;
+
+  // Lanes: the main knife runs on the right lane, the second knife on the left one.
+  static constexpr float kLaneX = 0.6f;           // |x| of each lane's centre
+  static constexpr float kLaneHalfWidth = 0.5f;   // an object within this of a lane's x is on it
+  static constexpr float kFirstObjectZ = 6.0f;    // lane anchors: where the first objects go
+
+  // The rig (one kinematic body) carries the camera, both knives and both lane triggers.
+  static constexpr std::string_view kRigName = "Rig";
+  static constexpr std::string_view kMainKnifeName = "MainKnife";
+  static constexpr std::string_view kSecondKnifeName = "SecondKnife";
+  static constexpr glm::vec3 kCameraOffset{0.0f, 3.4f, -3.6f};  // from the rig, looking ahead and down
+  static constexpr float kCameraPitchDegrees = 28.0f;
+  static constexpr float kCameraFovDegrees = 60.0f;
+
+  // The blade's volume, opened for 0.1 s at each stroke: deep enough along z that a knife at top speed
+  // (8 units/s, a stroke every ~0.2 s) leaves no gap between two strokes' reach.
+  static constexpr glm::vec3 kBladeSize{0.7f, 0.9f, 0.7f};
+  static constexpr glm::vec3 kBladeCenter{0.0f, 0.45f, 0.25f};
+
+  // Lane triggers behind each knife: tall enough for pieces flung up at 5 units/s (they rise ~1.3),
+  // wide enough for the lane, and narrower than the gap to the other lane's objects.
+  static constexpr float kTriggerBehind = 2.5f;
+  static constexpr glm::vec3 kTriggerSize{0.9f, 6.0f, 0.5f};
+
+  // Track: two rows (one per lane) of two leapfrogging segments.
+  static constexpr float kSegmentLength = 20.0f;
+  static constexpr glm::vec3 kSegmentSize{1.15f, 0.2f, 20.0f};
+
+  // Touch: each half of the screen holds one knife.
+  static constexpr float kChopClipSeconds = 0.3f;   // one stroke at "Slicing Speed" 1
+  static constexpr float kChopStrokeAt = 0.45f;     // normalised time of the blade's lowest point
+};

@@ -1,0 +1,308 @@
+// The Game scene.
+#include "game/scenes/game_scene.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/animation/animator.h"
+#include "engine/engine.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/flow/const.h"
+#include "game/level/knife_model.h"
+#include "game/level/level_layout.h"
+#include "game/level/level_theme.h"
+#include "game/level/platform_manager.h"
+#include "game/level/pool.h"
+#include "game/level/pool_manager.h"
+#include "game/level/trigger.h"
+#include "game/run/camera_manager.h"
+#include "game/run/knife_animation.h"
+#include "game/run/my_button.h"
+#include "game/run/player.h"
+#include "game/scenes/game_layout.h"
+#include "game/scoring/aim_holder.h"
+#include "game/scoring/level_aim.h"
+#include "game/scoring/score_manager.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+
+std::shared_ptr<const engine::AnimatorController> PulseController() {
+  auto clip = std::make_shared<engine::AnimationClip>("Pulse", 0.25f, false);
+  clip->LocalScale("", {{0, glm::vec3(1)}, {0.08f, glm::vec3(1.25f)}, {0.25f, glm::vec3(1)}});
+  auto rest = std::make_shared<engine::AnimationClip>("Rest", 1.0f, true);
+  rest->LocalScale("", {{0, glm::vec3(1)}});
+  auto ctrl = std::make_shared<engine::AnimatorController>("Pulse");
+  ctrl->AddTrigger("Up");
+  ctrl->AddState("Rest", rest).Default();
+  ctrl->AddState("Up", clip);
+  ctrl->AddAnyTransition("Up").OnTrigger("Up");
+  ctrl->AddTransition("Up", "Rest").ExitTime(1.0f);
+  return ctrl;
+}
+
+// A UI element under `parent`, anchored by its corners in the parent (0..1) with a size in canvas units.
+GameObject& UiObject(Scene& s, const char* name, GameObject& parent, glm::vec2 anchor, glm::vec2 size,
+                     glm::vec2 offset = glm::vec2(0)) {
+  GameObject& o = s.CreateObject(name, &parent);
+  auto& rt = engine::RectTransform::Ensure(o);
+  rt.anchorMin(anchor);
+  rt.anchorMax(anchor);
+  rt.sizeDelta(size);
+  rt.anchoredPosition(offset);
+  return o;
+}
+
+engine::Text& Label(Scene& s, const char* name, GameObject& parent, glm::vec2 anchor, glm::vec2 size, int fontSize,
+                    glm::vec2 offset) {
+  GameObject& o = UiObject(s, name, parent, anchor, size, offset);
+  auto& t = o.AddComponent<engine::Text>();
+  t.fontSize(fontSize);
+  t.alignment(engine::TextAnchor::MiddleCenter);
+  t.raycastTarget(false);
+  return t;
+}
+
+struct Knives {
+  Player* main = nullptr;
+  Player* second = nullptr;
+};
+
+Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool main) {
+  GameObject& k = s.CreateObject(std::string(main ? GameLayout::kMainKnifeName : GameLayout::kSecondKnifeName), &rig);
+  const glm::vec3 anchor = main ? LevelLayout::kMainLaneAnchor : LevelLayout::kSecondLaneAnchor;
+  k.localPosition({anchor.x, 0, 0});
+
+  auto& blade = k.AddComponent<engine::BoxCollider>();
+  blade.isTrigger = true;
+  blade.size = GameLayout::kBladeSize;
+  blade.center = GameLayout::kBladeCenter;
+  blade.enabled(false);  // opened for 0.1 s at each stroke
+
+  // The skin's model: a whole knife and an inactive broken one that each break copies.
+  GameObject& model = s.CreateObject(KnifeAnimation::kModelPath, &k);
+  Knife& knife = model.AddComponent<Knife>();
+  KnifeSkin* skin = content.catalogues->knives.Find(content.selectedKnife);
+  if (!skin) skin = content.catalogues->knives.Find("Default");
+  GameObject& whole = s.CreateObject("Whole", &model);
+  whole.AddComponent<KnifeModel>().skin = skin;
+  GameObject& broken = s.CreateObject("Broken", &model);
+  auto& bm = broken.AddComponent<KnifeModel>();
+  bm.skin = skin;
+  bm.broken = true;
+  broken.SetActive(false);
+  knife.whole = &whole;
+  knife.broken = &broken;
+
+  GameObject& juice = s.CreateObject("Juice", &k);
+  juice.localPosition({0, 0.35f, 0.3f});
+  auto& ps = juice.AddComponent<engine::ParticleSystem>();
+  ps.playOnAwake = false;
+  ps.burstCount = 14;
+  ps.startLifetime = 0.6f;
+  ps.startSpeed = {1.5f, 3.5f};
+  ps.coneAngle = 50.0f;
+  ps.gravityModifier = 1.0f;
+  ps.startSize = 0.08f;
+
+  auto& anim = k.AddComponent<engine::Animator>(content.knifeController);
+  Player& p = k.AddComponent<Player>();
+  p.anim = &anim;
+  p.knifeCollider = &blade;
+  p.sliceParticles = &ps;
+  p.isMainPlayer = main;
+  p.tapByKey = !main;  // the space bar drives the second knife
+  return p;
+}
+
+}  // namespace
+
+GameContent MakeGameContent(LevelCatalogues& catalogues, const LevelTemplates& templates) {
+  GameContent c;
+  c.catalogues = &catalogues;
+  c.templates = templates;
+  c.knifeController = KnifeAnimation::Controller();
+  c.pulseController = PulseController();
+  c.comboSprites = {"combo_1", "combo_2", "combo_3", "combo_4", "combo_5"};
+  return c;
+}
+
+void BuildGameScene(Scene& s, const GameContent& content) {
+  engine::Container& c = s.container();
+
+  // --- theme and fog ---
+  GameObject& theme = s.CreateObject("Theme");
+  auto& fog = theme.AddComponent<engine::RenderSettings>();
+  fog.fogStartDistance = LevelLayout::kFogStart;
+  fog.fogEndDistance = LevelLayout::kFogEnd;
+  auto& line = theme.AddComponent<engine::LineRenderer>();
+  line.useWorldSpace = false;  // a band across the horizon that travels with nothing: drawn as the sky
+  line.points = {{-30, 0, 60}, {30, 0, 60}};
+  line.startWidth = line.endWidth = 40.0f;
+  auto& levelTheme = theme.AddComponent<LevelTheme>();
+  levelTheme.lineRenderer = &line;
+  levelTheme.gradients = content.catalogues->themes;
+
+  // --- the heads-up display ---
+  GameObject& hud = s.CreateObject("HUD");
+  engine::RectTransform::Ensure(hud);
+  hud.AddComponent<engine::Canvas>();
+  hud.AddComponent<engine::CanvasScaler>().matchWidthOrHeight(0.5f);
+  engine::Text& levelText = Label(s, "LevelLabel", hud, {0.5f, 1.0f}, {600, 90}, 56, {0, -120});
+  engine::Text& scoreText = Label(s, "ScoreLabel", hud, {0.5f, 1.0f}, {600, 140}, 110, {0, -240});
+  auto& scoreAnim = scoreText.gameObject().AddComponent<engine::Animator>(content.pulseController);
+  GameObject& comboObj = UiObject(s, "ComboImage", hud, {0.85f, 1.0f}, {180, 180}, {0, -220});
+  auto& comboImage = comboObj.AddComponent<engine::Image>();
+  comboImage.raycastTarget(false);
+  auto& comboAnim = comboObj.AddComponent<engine::Animator>(content.pulseController);
+  GameObject& comboFillObj = UiObject(s, "ComboGauge", comboObj, {0.5f, 0.0f}, {160, 18}, {0, -20});
+  auto& comboFill = comboFillObj.AddComponent<engine::Image>();
+  comboFill.type(engine::Image::Type::Filled);
+  comboFill.fillAmount(0);
+  comboFill.raycastTarget(false);
+  GameObject& goalObj = UiObject(s, "GoalGauge", hud, {0.5f, 1.0f}, {640, 28}, {0, -330});
+  auto& goalImage = goalObj.AddComponent<engine::Image>();
+  goalImage.type(engine::Image::Type::Filled);
+  goalImage.fillAmount(0);
+  goalImage.raycastTarget(false);
+  auto& aimHolder = goalObj.AddComponent<AimHolder>();
+
+  GameObject& scoreObj = s.CreateObject("ScoreManager");
+  auto& score = scoreObj.AddComponent<ScoreManager>();
+  score.levelText = &levelText;
+  score.scoreText = &scoreText;
+  score.comboImage = &comboImage;
+  score.comboFill = &comboFill;
+  score.comboSprites = content.comboSprites;
+  score.scoreAnim = &scoreAnim;
+  score.comboAnim = &comboAnim;
+  c.BindInstance<ScoreManager>(&score);
+
+  GameObject& aimObj = s.CreateObject("LevelAim");
+  auto& aim = aimObj.AddComponent<LevelAim>();
+  aim.aimHolder = &aimHolder;
+  c.BindInstance<LevelAim>(&aim);
+
+  // --- the level generator and its pools ---
+  GameObject& level = s.CreateObject("Level");
+  GameObject& mainAnchor = s.CreateObject("MainLaneAnchor", &level);
+  mainAnchor.position(LevelLayout::kMainLaneAnchor);
+  GameObject& secondAnchor = s.CreateObject("SecondLaneAnchor", &level);
+  secondAnchor.position(LevelLayout::kSecondLaneAnchor);
+  auto makePool = [&](const char* name) -> Pool& {
+    GameObject& o = s.CreateObject(name, &level);
+    Pool& pool = o.AddComponent<Pool>();
+    pool.foodItems = &content.catalogues->food;
+    pool.size = LevelLayout::kPoolSize;
+    pool.desk = content.templates.desk;
+    pool.metal = content.templates.metal;
+    pool.sizeObstacle = LevelLayout::kPoolSizeObstacle;
+    return pool;
+  };
+  Pool& mainPool = makePool("MainPool");
+  Pool& secondPool = makePool("SecondPool");
+  auto& gen = level.AddComponent<PoolManager>();
+  gen.foodItems = &content.catalogues->food;
+  gen.obstacles = {content.templates.desk, content.templates.metal};
+  gen.finishTemplate = content.templates.finish;
+  gen.mainTransform = &mainAnchor;
+  gen.mainPool = &mainPool;
+  gen.secondTransform = &secondAnchor;
+  gen.secondPool = &secondPool;
+  gen.nObjectsLive = LevelLayout::kNObjectsLive;
+
+  // --- the run rig: camera, knives, lane triggers ---
+  GameObject& rig = s.CreateObject(std::string(GameLayout::kRigName));
+  auto& rb = rig.AddComponent<engine::Rigidbody>();
+  rb.isKinematic = true;
+  GameObject& shakeNode = s.CreateObject("CameraShake", &rig);
+  shakeNode.localPosition(GameLayout::kCameraOffset);
+  GameObject& cameraObj = s.CreateObject("MainCamera", &shakeNode);
+  cameraObj.localRotation(glm::quat(glm::radians(glm::vec3(GameLayout::kCameraPitchDegrees, 0, 0))));
+  cameraObj.AddComponent<engine::Camera>().fieldOfView = GameLayout::kCameraFovDegrees;
+  GameObject& speedLinesObj = s.CreateObject("SpeedLines", &cameraObj);
+  speedLinesObj.localPosition({0, 0, 6});
+  auto& speedLines = speedLinesObj.AddComponent<engine::ParticleSystem>();
+  speedLines.playOnAwake = false;
+  speedLines.looping = true;
+  speedLines.rateOverTime = 40;
+  speedLines.startLifetime = 0.5f;
+  speedLines.startSpeed = 14.0f;
+  speedLines.direction = {0, 0, -1};  // streaming past the camera
+  speedLines.coneAngle = 0.0f;
+  speedLines.radius = 3.0f;
+  speedLines.startSize = 0.03f;
+  speedLinesObj.SetActive(false);
+
+  Player& mainKnife = BuildKnife(s, rig, content, true);
+  Player& secondKnife = BuildKnife(s, rig, content, false);
+  mainKnife.otherPlayer = &secondKnife;
+  secondKnife.otherPlayer = &mainKnife;
+  score.mainPlayer = &mainKnife;
+  score.secondPlayer = &secondKnife;
+
+  for (bool main : {true, false}) {
+    GameObject& t = s.CreateObject(main ? "MainTrigger" : "SecondTrigger", &rig);
+    const glm::vec3 anchor = main ? LevelLayout::kMainLaneAnchor : LevelLayout::kSecondLaneAnchor;
+    t.localPosition({anchor.x, LevelLayout::kLaneTriggerCentreY, -LevelLayout::kLaneTriggerBehind});
+    auto& box = t.AddComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = LevelLayout::kLaneTriggerSize;
+    t.AddComponent<Trigger>().mainPlayer = main;
+  }
+
+  auto& shake = shakeNode.AddComponent<CameraShake>();
+  shake.camTransform = &shakeNode;
+  auto& cam = rig.AddComponent<CameraManager>();
+  cam.cameraShake = &shake;
+  cam.rb = &rb;
+  cam.speedParticles = &speedLines;
+  cam.enableSpeedParticles = true;
+  cam.mainPlayer = &mainKnife;
+  cam.secondPlayer = &secondKnife;
+  c.BindInstance<CameraManager>(&cam);
+  mainKnife.cameraManager = &cam;
+  secondKnife.cameraManager = &cam;
+
+  // --- the track: two rows of two segments leapfrogging ahead of the rig ---
+  GameObject& track = s.CreateObject("Track");
+  auto& platforms = track.AddComponent<PlatformManager>();
+  platforms.gamePlayer = &rig;
+  engine::ObjectRef* slots[2][2] = {{&platforms._platform11, &platforms._platform12},
+                                    {&platforms._platform21, &platforms._platform22}};
+  for (int row = 0; row < 2; ++row)
+    for (int seg = 0; seg < 2; ++seg) {
+      GameObject& p = s.CreateObject("Platform" + std::to_string(row + 1) + std::to_string(seg + 1), &track);
+      float x = row == 0 ? LevelLayout::kMainLaneAnchor.x : LevelLayout::kSecondLaneAnchor.x;
+      p.position({x, 0, GameLayout::kSegmentLength * static_cast<float>(seg)});
+      *slots[row][seg] = &p;
+    }
+
+  // --- touch: each half of the screen holds one knife, each with its own dispatcher ---
+  GameObject& touch = s.CreateObject("TouchControls");
+  engine::RectTransform::Ensure(touch);
+  touch.AddComponent<engine::Canvas>().sortingOrder(-1);  // under the rest of the UI
+  touch.AddComponent<engine::CanvasScaler>().matchWidthOrHeight(0.5f);
+  for (bool main : {true, false}) {
+    GameObject& es = s.CreateObject(main ? "EventSystemRight" : "EventSystemLeft");
+    auto& dispatcher = es.AddComponent<MyEventSystem>();
+    GameObject& half = s.CreateObject(main ? "RightHalf" : "LeftHalf", &touch);
+    auto& rt = engine::RectTransform::Ensure(half);
+    rt.anchorMin({main ? 0.5f : 0.0f, 0.0f});
+    rt.anchorMax({main ? 1.0f : 0.5f, 1.0f});
+    rt.sizeDelta({0, 0});
+    half.AddComponent<engine::Image>().color({1, 1, 1, 0});  // invisible, but takes the touches
+    auto& provider = half.AddComponent<MyEventSystemProvider>();
+    provider.eventSystem = &dispatcher;
+    provider.player = main ? &mainKnife : &secondKnife;
+    half.AddComponent<MyButton>();
+  }
+}

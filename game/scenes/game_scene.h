@@ -1,0 +1,32 @@
+// The play scene "Game", built in code: the level generator and its pools, the run rig with the camera,
+// both knives and their lane triggers, the track and the theme, the heads-up display and the two touch
+// halves. Everything the scene is built from outlives it (GameContent); the scene registers its shared
+// objects (score manager, level goal, run camera) with its container.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/animator_controller.h"
+#include "game/level/catalogue_loader.h"
+#include "game/level/level_templates.h"
+
+namespace engine {
+class Scene;
+}
+
+// What every load of the Game scene is made from; built once at start.
+struct GameContent {
+  LevelCatalogues* catalogues = nullptr;
+  LevelTemplates templates;
+  std::shared_ptr<const engine::AnimatorController> knifeController;
+  std::shared_ptr<const engine::AnimatorController> pulseController;  // "Up": a label's little jump
+  std::vector<std::string> comboSprites;                              // combo 1..5
+  std::string selectedKnife = "Default";                              // asset name of the knife skin
+};
+
+// Builds the shared parts of GameContent (controllers, sprites); the catalogues and templates are given.
+GameContent MakeGameContent(LevelCatalogues& catalogues, const LevelTemplates& templates);
+
+void BuildGameScene(engine::Scene& scene, const GameContent& content);

@@ -1,0 +1,112 @@
+// Score, combo and rage.
+#include "game/scoring/score_manager.h"
+
+#include <algorithm>
+#include <string>
+
+#include <glm/common.hpp>
+
+#include "engine/engine.h"
+#include "game/flow/game_data.h"
+#include "game/run/player.h"
+#include "game/scoring/speed_helper.h"
+#include "game/screens/sound_manager.h"
+#include "game/services/config.h"
+#include "game/util/saturating.h"
+
+using BrenvoLibs::Config;
+
+namespace {
+constexpr int32_t kTopCombo = 5;
+constexpr float kGaugeEase = 0.2f;  // the gauge moves a fifth of the remaining way each frame
+}  // namespace
+
+void ScoreManager::Inject(engine::Container& c) { soundManager = c.Resolve<SoundManager>(); }
+
+void ScoreManager::Start() {
+  if (levelText) levelText->text("LEVEL " + std::to_string(GameData::Level()));
+  if (scoreText) scoreText->text("0");
+}
+
+void ScoreManager::OnStartGame() {
+  score = 0;
+  SetCombo(1);
+  comboCounter = 0;
+  comboWaitTimer = Config::ComboWaitTime;
+}
+
+bool ScoreManager::DoubleTap() const { return mainPlayer->IsSlicing() && secondPlayer->IsSlicing(); }
+
+void ScoreManager::Update() {
+  if (SpeedHelper::Speed() <= 0) return;
+  if (!DoubleTap()) comboWaitTimer = Config::ComboWaitTime;
+  UpdateCombo();
+  SpeedHelper::UpdateSpeed(combo, comboCounter);
+}
+
+void ScoreManager::UpdateCombo() {
+  comboWaitTimer += time().deltaTime;
+  if (comboWaitTimer >= Config::ComboWaitTime) {
+    if (comboCounter > 0) {
+      comboCounter -= time().deltaTime * Config::ComboDecreaseStep;
+      if (comboCounter <= 0) {
+        comboCounter = 0;
+        if (combo >= 2) {
+          SetCombo(combo - 1);
+          comboCounter = 1;
+        }
+      }
+    }
+  } else if (combo <= kTopCombo) {
+    if (comboCounter < 1) comboCounter += time().deltaTime * Config::ComboIncreaseStep;
+    if (comboCounter >= 1 && combo <= kTopCombo - 1) {
+      comboCounter = 0;
+      SetCombo(combo + 1);
+    }
+  }
+  if (comboFill) comboFill->fillAmount(glm::mix(comboFill->fillAmount(), std::clamp(comboCounter, 0.0f, 1.0f), kGaugeEase));
+}
+
+void ScoreManager::EarnScore() {
+  comboWaitTimer = 0;
+  score = SatAdd(score, combo);
+  if (scoreText) scoreText->text(std::to_string(score));
+  if (scoreAnim) scoreAnim->SetTrigger("Up");
+}
+
+void ScoreManager::ResetCombo() {
+  SetCombo(1);
+  comboCounter = 0;
+}
+
+void ScoreManager::SetCombo(int32_t v) {
+  combo = v;
+  if (comboImage && v >= 1 && static_cast<size_t>(v) <= comboSprites.size()) comboImage->sprite(comboSprites[static_cast<size_t>(v) - 1]);
+  if (combo >= Config::MinComboStartSpeedParticle) {
+    rageMode = true;
+    FireRage(true);  // at every such call, also while rage mode is already on
+  } else if (rageMode) {
+    rageMode = false;
+    FireRage(false);
+  }
+  if (soundManager) soundManager->ChangeSoundSpeed(v);
+  if (comboAnim) comboAnim->SetTrigger("Up");
+}
+
+void ScoreManager::FireRage(bool active) {
+  for (size_t i = 0; i < OnRageMode.size(); ++i) OnRageMode[i](active);
+}
+
+void ScoreManager::OnGameOver() {
+  if (soundManager) {
+    soundManager->ChangeSoundSpeed(1);
+    soundManager->OnGameOver();
+  }
+}
+
+void ScoreManager::OnLost() {
+  rageMode = false;
+  FireRage(false);
+}
+
+void ScoreManager::OnDestroy() { GameData::SaveBestScore(engine().prefs(), score); }
