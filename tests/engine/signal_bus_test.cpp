@@ -33,9 +33,9 @@ class FireOnDestroy : public ComponentOf<FireOnDestroy> {
 };
 
 TEST(SignalBus, SubscriptionsEndWithTheirSceneAndFiresDuringTheSwitchReachOnlyLiveOnes) {
+  std::vector<int> heard;  // before the engine: the engine's teardown still fires into it
   Engine eng;
   eng.signals().Declare<Ping>();
-  std::vector<int> heard;
   int loads = 0;
   eng.RegisterScene("Game", [&](Scene& s) {
     ++loads;
