@@ -1,12 +1,11 @@
-// twinchop: reads the command line, sets up the engine and runs the chosen backend.
+// twinchop: reads the command line, sets up the session and runs the chosen backend.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/session.h"
 #include "engine/core/log.h"
-#include "engine/engine.h"
-#include "platform/headless/headless_loop.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,14 +23,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twinchop: cannot open log file '%s'\n", o.logFile.c_str());
     return 2;
   }
-
-  engine::Engine eng(engine::EngineOptions{o.seed});
-  platform::HeadlessOptions ho;
-  ho.maxFrames = o.frames;
-  ho.maxSimSeconds = o.maxSeconds;
+  app::Session session(o);
+  std::string error;
+  if (!session.Init(&error)) {
+    std::fprintf(stderr, "twinchop: %s\n", error.c_str());
+    return 2;
+  }
   if (!o.headless) engine::Log::Get().Warning("no window backend in this build yet; running headless");
-  if (ho.maxFrames < 0 && ho.maxSimSeconds < 0) ho.maxSimSeconds = 60;
-  int64_t frames = platform::HeadlessLoop(ho).Run(eng);
-  engine::Log::Get().Info("ran " + std::to_string(frames) + " frames");
+  session.RunHeadless();
+  if (!session.Finish(&error)) {
+    std::fprintf(stderr, "twinchop: %s\n", error.c_str());
+    return 1;
+  }
   return 0;
 }

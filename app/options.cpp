@@ -49,6 +49,9 @@ std::string HelpText() {
          "  --frames N          stop after N frames\n"
          "  --max-seconds S     stop after S seconds of simulated time\n"
          "  --log FILE          also write the log to FILE\n"
+         "  --bot               the autoplayer holds the knives over fruit and lifts them before obstacles\n"
+         "  --script FILE       timed presses and releases (see app/script.h for the format)\n"
+         "  --report FILE       write the run report (JSON) to FILE\n"
          "  --help              this text\n";
 }
 
@@ -82,6 +85,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--max-seconds") {
       if (!value(v) || !ParseSeconds(v, o.maxSeconds))
         return fail("bad value for --max-seconds: '" + v + "' (seconds >= 0)");
+    } else if (a == "--bot") {
+      o.bot = true;
+    } else if (a == "--script") {
+      if (!value(v) || v.empty()) return fail("--script needs a file");
+      o.scriptFile = v;
+    } else if (a == "--report") {
+      if (!value(v) || v.empty()) return fail("--report needs a file");
+      o.reportFile = v;
     } else if (a == "--log") {
       if (!value(v) || v.empty()) return fail("--log needs a file");
       o.logFile = v;

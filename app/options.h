@@ -17,6 +17,9 @@ struct Options {
   int64_t frames = -1;  // headless: stop after this many frames
   double maxSeconds = -1;  // headless: stop after this much simulated time
   std::string logFile;
+  bool bot = false;         // the autoplayer plays
+  std::string scriptFile;   // timed presses and releases
+  std::string reportFile;   // the run report (JSON)
 };
 
 struct ParseResult {

@@ -76,6 +76,14 @@ void Engine::LoadScene(int buildIndex) {
   pendingScene_ = buildIndex;
 }
 
+void Engine::UnloadScene() {
+  ENGINE_ASSERT(!inFrame_, "UnloadScene during a frame; use LoadScene, which switches at the end of the frame");
+  pendingScene_ = -1;
+  if (!active_) return;
+  signals_.EndScene(active_.get());
+  active_.reset();
+}
+
 void Engine::SwitchScene() {
   const SceneEntry& entry = scenes_[static_cast<size_t>(pendingScene_)];
   pendingScene_ = -1;

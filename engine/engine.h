@@ -47,6 +47,8 @@ class Engine {
   // is running). Unknown names are reported and ignored.
   void LoadScene(std::string_view name);
   void LoadScene(int buildIndex);  // in order of registration
+  // Unloads the current scene now (orderly exit: every object hears OnDisable and OnDestroy). Not during a frame.
+  void UnloadScene();
   Scene* activeScene() const { return active_.get(); }
   Scene& projectScene() { return *project_; }  // lives as long as the engine
   Scene& assets() { return *assets_; }          // templates: never live

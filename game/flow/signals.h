@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class SignalBus;
+}
+
 enum class OffScreenSource : int32_t { Ads = 0, Leaderboard = 1 };
 
 class Signals {
@@ -43,3 +47,6 @@ class Signals {
     std::string content;
   };
 };
+
+// Declares the game's signals on the bus, in the installer's order; no other record is declared.
+void DeclareGameSignals(engine::SignalBus& bus);

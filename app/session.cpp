@@ -1,0 +1,306 @@
+// The session: set-up, the harness that plays a level attempt, the script player, the report.
+#include "app/session.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/report.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/platform/platform_services.h"
+#include "engine/prefs/preference_store.h"
+#include "game/flow/autoplayer.h"
+#include "game/flow/const.h"
+#include "game/flow/game_data.h"
+#include "game/flow/run_log.h"
+#include "game/flow/signals.h"
+#include "game/level/pool_manager.h"
+#include "game/run/vibration.h"
+#include "game/scenes/game_layout.h"
+#include "game/scenes/game_scene.h"
+#include "game/scoring/aim_holder.h"
+#include "game/scoring/level_aim.h"
+#include "game/scoring/score_manager.h"
+#include "game/screens/sound_manager.h"
+#include "game/services/config.h"
+#include "game/util/brenvo_utils.h"
+#include "platform/headless/headless_loop.h"
+#include "sdk/settings/game_settings.h"
+
+namespace app {
+
+namespace {
+
+// How long the program goes on after a run has ended: the win screen shows 1.3 s after the finish.
+constexpr double kAfterEndSeconds = 1.5;
+constexpr double kDefaultMaxSeconds = 600.0;  // a headless run without limits stops here at the latest
+
+std::string DefaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
+                               : home     ? std::filesystem::path(home) / ".local" / "share"
+                                          : std::filesystem::temp_directory_path();
+  return (base / "twinchop").string();
+}
+
+// Placeholder sounds known by name and length; the desktop and web builds give them samples.
+std::shared_ptr<const engine::AudioClip> NamedClip(const char* name, float seconds) {
+  engine::AudioClipDef d;
+  d.name = name;
+  d.lengthSeconds = seconds;
+  return engine::AudioClip::Create(std::move(d));
+}
+
+// Plays the level attempt the way the menu's start control and the end of a run will: starts the run on
+// the scene's first frame, records what happens, and notes when the run has ended.
+class RunHarness : public engine::ComponentOf<RunHarness> {
+ public:
+  RunLog* log = nullptr;
+  double* endedAt = nullptr;
+  SoundManager* sound = nullptr;
+
+  void Awake() override {
+    log->Add(RunEventType::SceneLoaded, 0, 0, 0, 0, log->Intern(scene().name()));
+    AttemptSummary& a = log->BeginAttempt();
+    a.level = GameData::Level();
+  }
+  void Start() override {
+    engine::Container& c = scene().container();
+    score_ = c.TryResolve<ScoreManager>();
+    aim_ = c.TryResolve<LevelAim>();
+    generator_ = scene().Find("Level") ? scene().Find("Level")->GetComponent<PoolManager>() : nullptr;
+    engine().signals().Subscribe<Signals::GameOver>([this](const Signals::GameOver& g) { OnGameOver(g); }, &scene());
+    // As the menu's start control: score reset, then the play music.
+    if (score_) score_->OnStartGame();
+    if (sound) sound->OnPlay();
+    log->Add(RunEventType::RunStarted);
+  }
+  void LateUpdate() override { Record(); }
+
+ private:
+  void OnGameOver(const Signals::GameOver& g) {
+    log->Add(RunEventType::GameOver, g.win ? 1 : 0);
+    if (score_) score_->OnGameOver();
+    Record();
+    if (AttemptSummary* a = log->Current()) a->result = g.win ? AttemptSummary::Result::Win : AttemptSummary::Result::Lose;
+    if (*endedAt < 0) *endedAt = engine().time().time;
+  }
+  void Record() {
+    AttemptSummary* a = log->Current();
+    if (!a) return;
+    if (score_) {
+      a->score = score_->Score();
+      a->maxCombo = std::max(a->maxCombo, score_->Combo());
+    }
+    if (aim_) {
+      a->goal = aim_->Goal();
+      a->points = aim_->aimHolder ? aim_->aimHolder->Points() : 0;
+    }
+    if (generator_) {
+      const auto& laid = generator_->LaidCounts();
+      a->laidFruit = laid.fruit;
+      a->laidDesk = laid.desk;
+      a->laidMetal = laid.metal;
+      if (engine::GameObject* f = generator_->FinishObject().get(); f && !a->hasFinish) {
+        glm::vec3 p = f->position();
+        a->hasFinish = true;
+        a->finish[0] = p.x;
+        a->finish[1] = p.y;
+        a->finish[2] = p.z;
+      }
+    }
+  }
+
+  ScoreManager* score_ = nullptr;
+  LevelAim* aim_ = nullptr;
+  PoolManager* generator_ = nullptr;
+};
+
+// Plays a script's steps at their times through the same input a player's fingers and keys use.
+class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
+ public:
+  static constexpr int64_t kScriptDevice = 78;
+  const Script* script = nullptr;
+
+  void Update() override {
+    engine::Input& in = engine().input();
+    const double now = engine().time().time;
+    while (next_ < script->steps.size() && script->steps[next_].time <= now + 1e-9) {
+      const ScriptStep& s = script->steps[next_++];
+      int lane = s.argument == "right" ? 0 : 1;
+      glm::vec2 at((lane == 0 ? 0.75f : 0.25f) * static_cast<float>(in.width()), 0.6f * static_cast<float>(in.height()));
+      switch (s.action) {
+        case ScriptStep::Action::Press: in.PointerDown({kScriptDevice, lane + 1}, engine::PointerButton::Left, at); break;
+        case ScriptStep::Action::Release: in.PointerUp({kScriptDevice, lane + 1}, at); break;
+        case ScriptStep::Action::KeyDown: in.KeyDown(engine::Key::Space); break;
+        case ScriptStep::Action::KeyUp: in.KeyUp(engine::Key::Space); break;
+        case ScriptStep::Action::Tap: break;  // refused at load: the run offers no named controls yet
+      }
+    }
+  }
+
+ private:
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+struct Session::State {
+  std::string dataDir;
+  std::unique_ptr<engine::PreferenceStore> prefs;
+  std::unique_ptr<engine::RecordingPlatform> platform;
+  std::unique_ptr<Vibration> vibration;
+  RunLog log;
+  LevelCatalogues catalogues;
+  GameContent content;
+  SoundManager* sound = nullptr;
+  double endedAt = -1;
+  int64_t frames = 0;
+  engine::Engine engine;  // last: it goes first, while everything its objects use still exists
+
+  explicit State(uint64_t seed) : engine(engine::EngineOptions{seed}) {}
+};
+
+Session::Session(Options options) : options_(std::move(options)) {}
+Session::~Session() = default;
+
+bool Session::Init(std::string* error) {
+  if (!options_.scriptFile.empty()) {
+    if (!LoadScript(options_.scriptFile, &script_, error)) return false;
+    for (const ScriptStep& s : script_.steps)
+      if (s.action == ScriptStep::Action::Tap) {
+        *error = "script '" + options_.scriptFile + "' line " + std::to_string(s.line) + ": unknown control '" +
+                 s.argument + "'";
+        return false;
+      }
+  }
+  auto st = std::make_unique<State>(options_.seed);
+  engine::Engine& eng = st->engine;
+
+  // Data files first: a bad one stops the program before anything stored is opened.
+  const std::string assets = DefaultAssetFolder();
+  auto settings = sdk::settings::LoadGameSettings(assets + "/settings.json");
+  if (!settings.ok()) {
+    *error = settings.error;
+    return false;
+  }
+  if (std::string e = LoadLevelCatalogues(assets, st->catalogues); !e.empty()) {
+    *error = e;
+    return false;
+  }
+  BrenvoLibs::Config::ResetDefaults(settings.settings.androidAppId, settings.settings.iosAppId,
+                                    settings.settings.testDeviceIds);
+  Brenvo::BrenvoUtils::storeIds = {settings.settings.zindleAppId, settings.settings.pasteloAppId};
+
+  st->dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(st->dataDir, ec);
+  if (ec || !std::filesystem::is_directory(st->dataDir)) {
+    *error = "cannot use data folder '" + st->dataDir + "'";
+    return false;
+  }
+  st->prefs = std::make_unique<engine::PreferenceStore>(st->dataDir);
+  st->prefs->Load();
+  eng.SetPrefs(st->prefs.get());
+  st->platform = std::make_unique<engine::RecordingPlatform>(st->dataDir);
+  st->vibration = std::make_unique<Vibration>(*st->platform);
+  st->log.SetClock(&eng.time().time, &eng.time().frameCount);
+
+  // Signals, in the installer's order.
+  DeclareGameSignals(eng.signals());
+  engine::Container& project = eng.container();
+  project.BindInstance<engine::PlatformServices>(st->platform.get());
+  project.BindInstance<Vibration>(st->vibration.get());
+  project.BindInstance<RunLog>(&st->log);
+
+  // The sound player: one object for the whole program, its music routed through a mixer with "Pitch".
+  engine::Scene& ps = eng.projectScene();
+  auto mixer = engine::AudioSystem::Of(eng).CreateMixer("Mixer");
+  auto musicGroup = mixer->AddGroup("Music");
+  auto soundsGroup = mixer->AddGroup("Sounds");
+  mixer->ExposeParameter("Pitch", *musicGroup, engine::MixerTarget::PitchShift, 1.0f);
+  mixer->ExposeParameter("MusicVolume", *musicGroup, engine::MixerTarget::Volume, 0.0f);
+  mixer->ExposeParameter("SoundsVolume", *soundsGroup, engine::MixerTarget::Volume, 0.0f);
+  engine::GameObject& soundObj = ps.CreateObject("SoundManager");
+  auto& sfx = soundObj.AddComponent<engine::AudioSource>();
+  sfx.outputAudioMixerGroup(soundsGroup);
+  auto& music = soundObj.AddComponent<engine::AudioSource>();
+  music.outputAudioMixerGroup(musicGroup);
+  music.loop(true);
+  SoundManager& sound = soundObj.AddComponent<SoundManager>();
+  sound.audioSource = &sfx;
+  sound.musicSource = &music;
+  sound.musicMenu = NamedClip("music_menu", 32.0f);
+  sound.musicPlay = NamedClip("music_play", 32.0f);
+  sound.musicGameOver = NamedClip("music_game_over", 8.0f);
+  sound.buttonSound = NamedClip("button", 0.08f);
+  sound.winSound = NamedClip("win", 1.2f);
+  sound.loseRightSound = NamedClip("lose_right", 0.8f);
+  sound.loseLeftSound = NamedClip("lose_left", 0.8f);
+  sound.buySound = NamedClip("buy", 0.4f);
+  sound.notEnoughMoneySound = NamedClip("not_enough_money", 0.4f);
+  sound.hitSound = NamedClip("hit", 0.25f);
+  project.BindInstance<SoundManager>(&sound);
+  st->sound = &sound;
+
+  if (options_.bot) ps.CreateObject("Autoplayer").AddComponent<Autoplayer>();
+  if (!script_.steps.empty()) ps.CreateObject("Script").AddComponent<ScriptPlayer>().script = &script_;
+
+  // The level's templates and the Game scene.
+  LevelTemplates templates = BuildLevelTemplates(eng, st->catalogues);
+  st->content = MakeGameContent(st->catalogues, templates);
+  State* raw = st.get();
+  eng.RegisterScene(std::string(Const::SceneGame), [raw](engine::Scene& scene) {
+    GameData::LoadGame(*raw->prefs);  // as the game state controller does when the scene is made
+    BuildGameScene(scene, raw->content);
+    auto& harness = scene.CreateObject("RunHarness").AddComponent<RunHarness>();
+    harness.log = &raw->log;
+    harness.endedAt = &raw->endedAt;
+    harness.sound = raw->sound;
+  });
+  eng.LoadScene(Const::SceneGame);
+  state_ = std::move(st);
+  return true;
+}
+
+void Session::RunHeadless() {
+  State& st = *state_;
+  platform::HeadlessOptions ho;
+  ho.maxFrames = options_.frames;
+  ho.maxSimSeconds = options_.maxSeconds;
+  if (ho.maxFrames < 0 && ho.maxSimSeconds < 0) ho.maxSimSeconds = kDefaultMaxSeconds;
+  const bool untilEnd = options_.frames < 0;  // --frames N plays exactly N frames
+  st.frames += platform::HeadlessLoop(ho).Run(st.engine, [&] {
+    return !(untilEnd && st.endedAt >= 0 && st.engine.time().time - st.endedAt >= kAfterEndSeconds);
+  });
+}
+
+bool Session::Finish(std::string* error) {
+  State& st = *state_;
+  bool ok = true;
+  // Orderly exit: the scene's objects go (the best score is offered), then the store saves.
+  st.engine.UnloadScene();
+  if (!st.prefs->Save()) {
+    *error = "could not save progress in '" + st.dataDir + "'";
+    ok = false;
+  }
+  if (!options_.reportFile.empty()) {
+    ReportInput in;
+    in.seed = options_.seed;
+    in.frames = st.frames;
+    in.simSeconds = st.engine.time().time;
+    in.log = &st.log;
+    std::string e;
+    if (!WriteReport(options_.reportFile, BuildReport(in), &e)) {
+      *error = e;
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace app
