@@ -36,7 +36,8 @@ namespace {
 
 // How long the program goes on after a run has ended: the win screen shows 1.3 s after the finish.
 constexpr double kAfterEndSeconds = 1.5;
-constexpr double kDefaultMaxSeconds = 600.0;  // a headless run without limits stops here at the latest
+constexpr double kDefaultMaxSeconds = 600.0;
+constexpr float kFrameSeconds = 1.0f / 60.0f;  // a headless run without limits stops here at the latest
 
 std::string DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -278,6 +279,17 @@ void Session::RunHeadless() {
     return !(untilEnd && st.endedAt >= 0 && st.engine.time().time - st.endedAt >= kAfterEndSeconds);
   });
 }
+
+bool Session::Step() {
+  State& st = *state_;
+  st.engine.Tick(kFrameSeconds);
+  ++st.frames;
+  return !(st.endedAt >= 0 && st.engine.time().time - st.endedAt >= kAfterEndSeconds);
+}
+
+engine::Engine& Session::engine() { return state_->engine; }
+const RunLog& Session::log() const { return state_->log; }
+double Session::EndedAt() const { return state_->endedAt; }
 
 bool Session::Finish(std::string* error) {
   State& st = *state_;

@@ -8,6 +8,11 @@
 #include "app/options.h"
 #include "app/script.h"
 
+class RunLog;
+namespace engine {
+class Engine;
+}
+
 namespace app {
 
 class Session {
@@ -22,6 +27,12 @@ class Session {
   bool Init(std::string* error);
   // Plays headless until the attempt has ended (and its end screens would show), or a limit is reached.
   void RunHeadless();
+  // One frame (1/60 s). False once the attempt has ended and its end has played out.
+  bool Step();
+  engine::Engine& engine();
+  const RunLog& log() const;
+  double EndedAt() const;  // scene time of the game over, or < 0
+
   // Saves the stored values and writes the report when asked for. False with `error` when either fails.
   bool Finish(std::string* error);
 

@@ -1,0 +1,171 @@
+// Whole level attempts played headless, in process: what each level lays, how runs end, the combo and the
+// run speed, the lanes' live bound and the pools.
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/session.h"
+#include "engine/engine.h"
+#include "game/flow/run_log.h"
+#include "game/level/generator_data.h"
+#include "game/level/level_layout.h"
+#include "game/level/pool.h"
+#include "game/level/pool_manager.h"
+#include "game/scoring/score_manager.h"
+#include "game/scoring/speed_helper.h"
+#include "tests/game/support/temp_dir.h"
+
+namespace {
+
+struct Attempt {
+  TempDir dir;
+  std::unique_ptr<app::Session> session;
+
+  // A fresh player at `level`, driven by the autoplayer or by a script.
+  Attempt(int level, bool bot, const std::string& script = {}, uint64_t seed = 1) {
+    std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level << "}}";
+    app::Options o;
+    o.headless = true;
+    o.seed = seed;
+    o.dataDir = dir.path;
+    o.bot = bot;
+    if (!script.empty()) {
+      o.scriptFile = dir.File("script.txt");
+      std::ofstream(o.scriptFile) << script;
+    }
+    session = std::make_unique<app::Session>(o);
+    std::string error;
+    EXPECT_TRUE(session->Init(&error)) << error;
+  }
+  engine::Scene& scene() { return *session->engine().activeScene(); }
+  PoolManager& generator() { return *scene().Find("Level")->GetComponent<PoolManager>(); }
+  // Plays to the end of the attempt (or `maxSeconds`), calling `each` after every frame.
+  void Play(double maxSeconds = 300, const std::function<void()>& each = {}) {
+    while (session->engine().time().time < maxSeconds && session->Step())
+      if (each) each();
+  }
+  const AttemptSummary& attempt() { return session->log().attempts().back(); }
+  std::vector<RunEvent> Events(RunEventType type) {
+    std::vector<RunEvent> out;
+    for (const RunEvent& e : session->log().events())
+      if (e.type == type) out.push_back(e);
+    return out;
+  }
+};
+
+TEST(RunScenario, EachLevelLaysItsObstaclesAndTheBotWins) {
+  struct Case {
+    int level;
+    bool desk, metal;
+  };
+  for (Case c : {Case{1, false, false}, Case{2, true, false}, Case{3, true, false}, Case{4, true, true}, Case{11, true, true}}) {
+    Attempt run(c.level, true);
+    run.Play();
+    const AttemptSummary& a = run.attempt();
+    EXPECT_EQ(a.result, AttemptSummary::Result::Win) << "level " << c.level;
+    EXPECT_GT(a.laidFruit, 0);
+    EXPECT_EQ(a.laidDesk > 0, c.desk) << "level " << c.level;
+    EXPECT_EQ(a.laidMetal > 0, c.metal) << "level " << c.level;
+    EXPECT_EQ(a.points, a.goal);
+  }
+}
+
+TEST(RunScenario, FinishIsLaidFourBeyondTheFarthestObjectAndWinsThreeTenthsLater) {
+  Attempt run(4, true);
+  run.Play();
+  PoolManager& gen = run.generator();
+  engine::GameObject* finish = gen.FinishObject().get();
+  ASSERT_NE(finish, nullptr);
+  EXPECT_FLOAT_EQ(finish->position().x, 0.0f);
+  EXPECT_FLOAT_EQ(finish->position().y, 0.75f);
+  EXPECT_FLOAT_EQ(finish->position().z, gen.MaxZ() + 4.0f);
+  for (const auto& o : run.scene().objects()) {
+    if (o->activeInHierarchy() && (o->CompareTag("SliceParent") || o->CompareTag("Desk") || o->CompareTag("Metal"))) {
+      EXPECT_LE(o->position().z, gen.MaxZ() + 1e-4f) << o->name();
+    }
+  }
+
+  auto finishes = run.Events(RunEventType::Finish);
+  auto overs = run.Events(RunEventType::GameOver);
+  ASSERT_EQ(finishes.size(), 1u);
+  ASSERT_EQ(overs.size(), 1u);
+  EXPECT_EQ(overs[0].a, 1);
+  EXPECT_NEAR(overs[0].t - finishes[0].t, 0.3, 1.0 / 60 + 1e-6);
+  EXPECT_EQ(SpeedHelper::Speed(), 0.0f) << "the run stands still after the finish";
+}
+
+TEST(RunScenario, HoldingThroughMetalBreaksTheKnifeAndLosesAtOnce) {
+  Attempt run(4, false, "0 press right\n0 press left\n");
+  run.Play(120);
+  auto breaks = run.Events(RunEventType::Break);
+  auto overs = run.Events(RunEventType::GameOver);
+  ASSERT_GE(breaks.size(), 1u);
+  ASSERT_GE(overs.size(), 1u);
+  EXPECT_EQ(overs[0].a, 0);
+  EXPECT_EQ(overs[0].frame, breaks[0].frame) << "lost in the same tick as the break";
+  EXPECT_EQ(run.attempt().result, AttemptSummary::Result::Lose);
+  EXPECT_EQ(SpeedHelper::Speed(), 0.0f);
+}
+
+TEST(RunScenario, BothKnivesHeldBuildTheComboAndTheSpeedFollows) {
+  Attempt both(1, false, "0 press right\n0 press left\n");
+  float top = 0;
+  int topCombo = 1;
+  both.Play(40, [&] {
+    top = std::max(top, SpeedHelper::Speed());
+    topCombo = std::max(topCombo, both.scene().container().Resolve<ScoreManager>()->Combo());
+  });
+  EXPECT_EQ(topCombo, 5);
+  EXPECT_FLOAT_EQ(top, 8.0f) << "combo 5 runs at the top speed";
+
+  Attempt one(1, false, "0 press right\n");
+  float topOne = 0;
+  one.Play(40, [&] {
+    topOne = std::max(topOne, SpeedHelper::Speed());
+    EXPECT_EQ(one.scene().container().Resolve<ScoreManager>()->Combo(), 1);
+  });
+  EXPECT_LE(topOne, 2.2f + 1e-5f) << "one knife never builds the combo";
+}
+
+TEST(RunScenario, LanesStayWithinTheirBoundAndPoolsStopGrowing) {
+  Attempt run(6, true);
+  size_t poolsAtFull = 0;
+  const int bound = LevelLayout::kNObjectsLive + 1;
+  auto out = [&](const char* pool) {
+    int n = 0;
+    for (engine::GameObject* c : run.scene().Find(pool)->children()) n += c->activeSelf() ? 1 : 0;
+    return n;
+  };
+  auto poolSize = [&] {
+    return run.scene().Find("MainPool")->children().size() + run.scene().Find("SecondPool")->children().size();
+  };
+  run.Play(300, [&] {
+    ASSERT_LE(GeneratorData::CountObjMain(), bound);
+    ASSERT_LE(GeneratorData::CountObjSecond(), bound);
+    ASSERT_LE(out("MainPool"), bound);
+    ASSERT_LE(out("SecondPool"), bound);
+    if (run.session->engine().time().frameCount == 180) poolsAtFull = poolSize();
+  });
+  EXPECT_EQ(run.attempt().result, AttemptSummary::Result::Win);
+  EXPECT_GT(poolsAtFull, 0u);
+  EXPECT_EQ(poolSize(), poolsAtFull) << "no pool grows once the lanes are full";
+}
+
+TEST(RunScenario, SameSeedSameTimeLine) {
+  auto timeline = [](uint64_t seed) {
+    Attempt run(5, true, {}, seed);
+    run.Play();
+    std::string s;
+    for (const RunEvent& e : run.session->log().events())
+      s += std::to_string(e.frame) + RunEventName(e.type) + std::to_string(e.a) + std::to_string(e.b) +
+           std::to_string(e.c) + ";";
+    return s;
+  };
+  std::string a = timeline(9);
+  EXPECT_EQ(a, timeline(9));
+  EXPECT_NE(a, timeline(10));
+}
+
+}  // namespace
