@@ -174,6 +174,7 @@ void BuildGameScene(Scene& s, const GameContent& content) {
   goalImage.fillAmount(0);
   goalImage.raycastTarget(false);
   auto& aimHolder = goalObj.AddComponent<AimHolder>();
+  aimHolder.fill = &goalImage;
 
   GameObject& scoreObj = s.CreateObject("ScoreManager");
   auto& score = scoreObj.AddComponent<ScoreManager>();
@@ -192,13 +193,14 @@ void BuildGameScene(Scene& s, const GameContent& content) {
   c.BindInstance<LevelAim>(&aim);
 
   // --- the level generator and its pools ---
-  GameObject& level = s.CreateObject("Level");
-  GameObject& mainAnchor = s.CreateObject("MainLaneAnchor", &level);
+  // The pools come first: when the generator wakes it fills them, and copies made under awake pools
+  // register with physics at once instead of in the middle of the run.
+  GameObject& mainAnchor = s.CreateObject("MainLaneAnchor");
   mainAnchor.position(LevelLayout::kMainLaneAnchor);
-  GameObject& secondAnchor = s.CreateObject("SecondLaneAnchor", &level);
+  GameObject& secondAnchor = s.CreateObject("SecondLaneAnchor");
   secondAnchor.position(LevelLayout::kSecondLaneAnchor);
   auto makePool = [&](const char* name) -> Pool& {
-    GameObject& o = s.CreateObject(name, &level);
+    GameObject& o = s.CreateObject(name);
     Pool& pool = o.AddComponent<Pool>();
     pool.foodItems = &content.catalogues->food;
     pool.size = LevelLayout::kPoolSize;
@@ -209,6 +211,7 @@ void BuildGameScene(Scene& s, const GameContent& content) {
   };
   Pool& mainPool = makePool("MainPool");
   Pool& secondPool = makePool("SecondPool");
+  GameObject& level = s.CreateObject("Level");
   auto& gen = level.AddComponent<PoolManager>();
   gen.foodItems = &content.catalogues->food;
   gen.obstacles = {content.templates.desk, content.templates.metal};
