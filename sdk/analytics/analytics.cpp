@@ -1,0 +1,327 @@
+// The analytics service: the journal (analytics.jsonl), the upload state and batched uploads.
+#include "sdk/analytics/analytics.h"
+
+#include "engine/core/log.h"
+#include "sdk/dispatch/clock.h"
+#include "sdk/net/http.h"
+#include "sdk/storage/atomic_file.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+namespace sdk::analytics {
+
+namespace {
+
+using Json = nlohmann::ordered_json;  // parameters keep the order they were given in
+constexpr int kStateFormat = 1;
+
+engine::Log& Log() {
+  return engine::Log::Get();
+}
+
+constexpr std::pair<DependencyStatus, std::string_view> kStatusNames[] = {
+    {DependencyStatus::Available, "available"}, {DependencyStatus::Missing, "missing"},
+    {DependencyStatus::Disabled, "disabled"},   {DependencyStatus::UpdateRequired, "update_required"},
+    {DependencyStatus::Other, "other"},
+};
+
+// Collectors take names of 1 to 40 letters, digits and underscores that start with a letter.
+bool ValidName(std::string_view name) {
+  if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name.front())))
+    return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+std::string UploadJson(const Json& line) {
+  Json event = Json::object();
+  event["name"] = line["name"];
+  event["params"] = line["params"];
+  event["timestamp_micros"] = line["time_ms"].get<std::int64_t>() * 1000;
+  return event.dump();
+}
+
+std::string NewClientId() {
+  std::random_device device;
+  char id[40];
+  std::snprintf(id, sizeof id, "%08x%08x.%08x%08x", device(), device(), device(), device());
+  return id;
+}
+
+}  // namespace
+
+std::string_view DependencyStatusName(DependencyStatus status) {
+  for (const auto& [value, name] : kStatusNames) {
+    if (value == status) return name;
+  }
+  return "other";
+}
+
+std::optional<DependencyStatus> DependencyStatusFromName(std::string_view name) {
+  for (const auto& [value, text] : kStatusNames) {
+    if (text == name) return value;
+  }
+  return std::nullopt;
+}
+
+Analytics::Analytics(AnalyticsOptions options, std::unique_ptr<Scheduler> scheduler,
+                     MainThreadQueue& mainThread)
+    : options_(std::move(options)),
+      mainThread_(mainThread),
+      scheduler_(std::move(scheduler)),
+      http_(MakeHttpClient(*scheduler_, options_.simulatedLatencySeconds)),
+      journalPath_(JoinPath(options_.dataDir, kJournalFileName)),
+      statePath_(JoinPath(options_.dataDir, kUploadStateFileName)) {
+  Recover();
+  if (!options_.collectorUrl.empty() && !unsent_.empty()) {
+    scheduler_->Post([this] { RequestUpload(0.0); });
+  }
+}
+
+Analytics::~Analytics() {
+  scheduler_.reset();  // tasks capture `this`
+  if (journalFd_ >= 0) ::close(journalFd_);
+}
+
+void Analytics::Recover() {
+  // The upload state: who we are to the collector and how far it has accepted.
+  std::string error;
+  if (const std::optional<std::string> text = ReadWholeFile(statePath_, &error)) {
+    try {
+      const Json state = Json::parse(*text);
+      if (state.value("format", 0) != kStateFormat) throw std::runtime_error("unknown layout");
+      clientId_ = state.at("client_id").get<std::string>();
+      acceptedSeq_ = state.at("uploaded_seq").get<std::uint64_t>();
+    } catch (const std::exception& e) {
+      const std::string aside = MoveAside(statePath_);
+      Log().Warning("analytics: " + statePath_ + " is damaged (" + e.what() + "); " +
+                    (aside.empty() ? "" : "kept as " + aside + "; ") +
+                    "every event of the journal will be sent again");
+      clientId_.clear();
+      acceptedSeq_ = 0;
+    }
+  } else if (!error.empty()) {
+    Log().Warning("analytics: " + error);
+  }
+  if (!options_.clientId.empty()) clientId_ = options_.clientId;
+  const bool newState = clientId_.empty();
+  if (newState) clientId_ = NewClientId();
+
+  // The journal: every event ever logged, one a line; a line torn by a crash is skipped.
+  std::uint64_t maxSeq = 0;
+  int damaged = 0;
+  bool endsWithNewline = true;
+  if (const std::optional<std::string> text = ReadWholeFile(journalPath_, &error)) {
+    endsWithNewline = text->empty() || text->back() == '\n';
+    std::size_t start = 0;
+    while (start < text->size()) {
+      std::size_t end = text->find('\n', start);
+      if (end == std::string::npos) end = text->size();
+      const std::string_view line(text->data() + start, end - start);
+      start = end + 1;
+      if (line.empty()) continue;
+      try {
+        const Json event = Json::parse(line);
+        const auto seq = event.at("seq").get<std::uint64_t>();
+        if (!event.at("name").is_string() || !event.at("params").is_object() ||
+            !event.at("time_ms").is_number()) {
+          throw std::runtime_error("missing fields");
+        }
+        maxSeq = std::max(maxSeq, seq);
+        if (seq > acceptedSeq_ && event.value("upload", true)) unsent_.push_back({seq, UploadJson(event)});
+      } catch (const std::exception&) {
+        ++damaged;
+      }
+    }
+  } else if (!error.empty()) {
+    Log().Error("analytics: " + error + "; earlier events cannot be uploaded");
+  }
+  if (damaged > 0) {
+    Log().Warning("analytics: skipped " + std::to_string(damaged) + " damaged line(s) of " + journalPath_);
+  }
+  std::sort(unsent_.begin(), unsent_.end(), [](const Unsent& a, const Unsent& b) { return a.seq < b.seq; });
+  // Numbers go on from the highest ever used, so that none is taken for already accepted.
+  lastSeq_ = std::max(maxSeq, acceptedSeq_);
+  if (options_.collectorUrl.empty()) unsent_.clear();
+
+  std::error_code ec;
+  if (!options_.dataDir.empty()) std::filesystem::create_directories(options_.dataDir, ec);
+  journalFd_ = ::open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (journalFd_ < 0) {
+    Log().Error("analytics: cannot open " + journalPath_ + ": " + std::strerror(errno) +
+                "; events of this launch are not kept");
+  } else if (!endsWithNewline) {
+    // Ends the torn line, so that the next event starts a line of its own.
+    if (::write(journalFd_, "\n", 1) != 1) Log().Error("analytics: cannot write to " + journalPath_);
+  }
+  if (newState) {
+    std::string writeError;
+    if (!WriteFileAtomically(statePath_, UploadStateText(), &writeError))
+      Log().Error("analytics: " + writeError);
+  }
+}
+
+std::string Analytics::UploadStateText() const {
+  Json state = Json::object();
+  state["format"] = kStateFormat;
+  state["client_id"] = clientId_;
+  state["uploaded_seq"] = acceptedSeq_;
+  return state.dump() + "\n";
+}
+
+Task<DependencyStatus> Analytics::CheckAndFixDependencies() {
+  TaskSource<DependencyStatus> source(mainThread_);
+  const DependencyStatus answer = options_.dependencyAnswer;
+  scheduler_->PostAfter(options_.dependencyCheckSeconds,
+                        [source, answer]() mutable { source.SetResult(answer); });
+  return source.GetTask();
+}
+
+void Analytics::LogEvent(std::string_view name) {
+  Record(name, {});
+}
+
+void Analytics::LogEvent(std::string_view name, std::string_view parameterName,
+                         std::string_view parameterValue) {
+  Record(name, {Parameter(std::string(parameterName), std::string(parameterValue))});
+}
+
+void Analytics::LogEvent(std::string_view name, std::string_view parameterName, std::int64_t parameterValue) {
+  Record(name, {Parameter(std::string(parameterName), parameterValue)});
+}
+
+void Analytics::LogEvent(std::string_view name, const std::vector<Parameter>& parameters) {
+  Record(name, parameters);
+}
+
+void Analytics::Record(std::string_view name, const std::vector<Parameter>& parameters) {
+  std::string invalid;
+  if (!ValidName(name)) invalid = "event name '" + std::string(name) + "'";
+  Json params = Json::object();
+  for (const Parameter& p : parameters) {
+    if (invalid.empty() && !ValidName(p.Name())) invalid = "parameter name '" + p.Name() + "'";
+    std::visit([&](const auto& v) { params[p.Name()] = v; }, p.GetValue());
+  }
+  const std::int64_t timeMillis = scheduler_->GetClock().UnixMillis(scheduler_->Now());
+
+  bool queued = false;
+  {
+    std::lock_guard lock(mutex_);
+    Json line = Json::object();
+    line["seq"] = ++lastSeq_;
+    line["time_ms"] = timeMillis;
+    line["name"] = std::string(name);
+    line["params"] = std::move(params);
+    if (!invalid.empty()) line["upload"] = false;
+    // The journal comes first: whatever happens next, the event is on disk.
+    const std::string text = line.dump() + "\n";
+    if (journalFd_ >= 0) {
+      const ssize_t written = ::write(journalFd_, text.data(), text.size());
+      if (written != static_cast<ssize_t>(text.size())) {
+        Log().Error("analytics: cannot append to " + journalPath_ + ": " + std::strerror(errno));
+      }
+    }
+    if (invalid.empty() && !options_.collectorUrl.empty()) {
+      unsent_.push_back({lastSeq_, UploadJson(line)});
+      queued = true;
+    }
+  }
+  if (!invalid.empty()) {
+    Log().Error(
+        "analytics: " + invalid +
+        " is not valid (1 to 40 letters, digits or _, starting with a letter); the event is kept in " +
+        kJournalFileName + " but not uploaded");
+  }
+  if (queued) scheduler_->Post([this] { RequestUpload(options_.batchDelaySeconds); });
+}
+
+std::size_t Analytics::UnsentCount() const {
+  std::lock_guard lock(mutex_);
+  return unsent_.size();
+}
+
+std::uint64_t Analytics::LastSequence() const {
+  std::lock_guard lock(mutex_);
+  return lastSeq_;
+}
+
+void Analytics::RequestUpload(double delaySeconds) {
+  // One upload at a time; a pending retry wait is not cut short by new events.
+  if (uploadScheduled_ || uploading_) return;
+  uploadScheduled_ = true;
+  scheduler_->PostAfter(delaySeconds, [this] {
+    uploadScheduled_ = false;
+    Upload();
+  });
+}
+
+void Analytics::Upload() {
+  std::string body;
+  std::uint64_t lastSeq = 0;
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (unsent_.empty()) return;
+    body = "{\"client_id\":" + Json(clientId_).dump() + ",\"events\":[";
+    for (const Unsent& event : unsent_) {
+      if (count == options_.batchSize) break;
+      if (count > 0) body += ",";
+      body += event.json;
+      lastSeq = event.seq;
+      ++count;
+    }
+    body += "]}";
+  }
+  uploading_ = true;
+  HttpRequest request;
+  request.method = "POST";
+  request.url = options_.collectorUrl;
+  request.body = std::move(body);
+  request.timeoutSeconds = options_.timeoutSeconds;
+  http_->Send(std::move(request),
+              [this, lastSeq, count](HttpResponse response) { OnUploadAnswer(lastSeq, count, response); });
+}
+
+void Analytics::OnUploadAnswer(std::uint64_t lastSeq, std::size_t count, const HttpResponse& response) {
+  uploading_ = false;
+  if (response.Accepted()) {
+    failedUploads_ = 0;
+    std::string state;
+    bool more = false;
+    {
+      std::lock_guard lock(mutex_);
+      acceptedSeq_ = std::max(acceptedSeq_, lastSeq);
+      while (!unsent_.empty() && unsent_.front().seq <= lastSeq) unsent_.pop_front();
+      more = !unsent_.empty();
+      state = UploadStateText();
+    }
+    std::string error;
+    if (!WriteFileAtomically(statePath_, state, &error)) {
+      Log().Error("analytics: " + error + "; accepted events may be sent again on the next launch");
+    }
+    if (more) RequestUpload(0.0);
+    return;
+  }
+  ++failedUploads_;
+  const double wait = std::min(options_.retryMaxSeconds,
+                               options_.retryMinSeconds * std::pow(2.0, std::min(failedUploads_ - 1, 30)));
+  const std::string why = response.Answered() ? "HTTP " + std::to_string(response.status) : response.error;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", wait);
+  Log().Warning("analytics: uploading " + std::to_string(count) + " event(s) to " + options_.collectorUrl +
+                " failed (" + why + "); next try in " + seconds + " s");
+  RequestUpload(wait);
+}
+
+}  // namespace sdk::analytics

@@ -1,0 +1,315 @@
+// The remote tuning service: fetch over HTTP, activation, storage of the activated values.
+#include "sdk/remote_config/remote_config.h"
+
+#include "engine/core/log.h"
+#include "sdk/dispatch/clock.h"
+#include "sdk/net/http.h"
+#include "sdk/storage/atomic_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <ctime>
+
+namespace sdk::remote_config {
+
+namespace {
+
+using Json = nlohmann::json;
+using Values = std::map<std::string, Scalar, std::less<>>;
+constexpr int kFileFormat = 1;
+
+engine::Log& Log() {
+  return engine::Log::Get();
+}
+
+const char* TypeName(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::string:
+      return "text";
+    case Json::value_t::boolean:
+      return "true/false";
+    default:
+      return "a number";
+  }
+}
+
+// A flat object of numbers, texts and true/false; otherwise nothing, and `why` in one line.
+std::optional<Values> ReadValues(const Json& object, std::string* why) {
+  if (!object.is_object()) {
+    *why = std::string("the document is ") + TypeName(object) + ", not an object";
+    return std::nullopt;
+  }
+  Values values;
+  for (const auto& [key, value] : object.items()) {
+    if (value.is_boolean()) {
+      values.emplace(key, value.get<bool>());
+    } else if (value.is_number_integer() && !value.is_number_unsigned()) {
+      values.emplace(key, value.get<std::int64_t>());
+    } else if (value.is_number_unsigned()) {
+      const auto u = value.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(INT64_MAX)) {
+        values.emplace(key, static_cast<std::int64_t>(u));
+      } else {
+        values.emplace(key,
+                       static_cast<double>(u));  // too large for the integer view; the double view keeps it
+      }
+    } else if (value.is_number_float()) {
+      values.emplace(key, value.get<double>());
+    } else if (value.is_string()) {
+      values.emplace(key, value.get<std::string>());
+    } else {
+      *why =
+          "the value of '" + key + "' is " + TypeName(value) + "; values must be numbers, text or true/false";
+      return std::nullopt;
+    }
+  }
+  return values;
+}
+
+std::optional<Values> ParseDocument(const std::string& text, std::string* why) {
+  Json document;
+  try {
+    document = Json::parse(text);
+  } catch (const Json::exception& e) {
+    *why = std::string("it is not JSON (") + e.what() + ")";
+    return std::nullopt;
+  }
+  return ReadValues(document, why);
+}
+
+Json ToJson(const Values& values) {
+  Json object = Json::object();
+  for (const auto& [key, value] : values) {
+    std::visit([&](const auto& v) { object[key] = v; }, value);
+  }
+  return object;
+}
+
+}  // namespace
+
+std::string FormatUtc(std::int64_t unixMillis) {
+  const std::time_t seconds = static_cast<std::time_t>(unixMillis / 1000);
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char buffer[40];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &tm);
+  return buffer;
+}
+
+RemoteConfig::RemoteConfig(RemoteConfigOptions options, std::unique_ptr<Scheduler> scheduler,
+                           MainThreadQueue& mainThread)
+    : options_(std::move(options)),
+      mainThread_(mainThread),
+      scheduler_(std::move(scheduler)),
+      http_(MakeHttpClient(*scheduler_, options_.simulatedLatencySeconds)) {
+  LoadActivated();
+}
+
+RemoteConfig::~RemoteConfig() {
+  // Tasks capture `this`; none may run once destruction has begun.
+  scheduler_.reset();
+}
+
+void RemoteConfig::LoadActivated() {
+  if (options_.dataDir.empty()) return;
+  const std::string path = JoinPath(options_.dataDir, kFileName);
+  std::string error;
+  const std::optional<std::string> text = ReadWholeFile(path, &error);
+  if (!text) {
+    if (!error.empty()) Log().Warning("remote config: " + error + "; starting without activated values");
+    return;
+  }
+  std::string why;
+  std::optional<Values> values;
+  try {
+    const Json file = Json::parse(*text);
+    if (!file.is_object() || !file.contains("format") || file["format"] != kFileFormat ||
+        !file.contains("values")) {
+      why = "unknown layout";
+    } else {
+      values = ReadValues(file["values"], &why);
+    }
+  } catch (const Json::exception& e) {
+    why = e.what();
+  }
+  if (!values) {
+    const std::string aside = MoveAside(path);
+    Log().Warning("remote config: " + path + " is damaged (" + why + "); " +
+                  (aside.empty() ? "it could not be moved aside" : "kept as " + aside) +
+                  "; starting without activated values");
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  active_ = std::move(*values);
+}
+
+void RemoteConfig::SetDefaults(std::map<std::string, Scalar, std::less<>> defaults) {
+  std::lock_guard lock(mutex_);
+  defaults_ = std::move(defaults);
+}
+
+Task<void> RemoteConfig::Fetch() {
+  return Fetch(options_.defaultCacheExpirationSeconds);
+}
+
+Task<void> RemoteConfig::Fetch(double cacheExpirationSeconds) {
+  TaskSource<void> source(mainThread_);
+  {
+    std::lock_guard lock(mutex_);
+    ++fetchesInFlight_;
+    info_.status = FetchStatus::Pending;
+  }
+  scheduler_->Post([this, source, cacheExpirationSeconds] { StartFetch(source, cacheExpirationSeconds); });
+  return source.GetTask();
+}
+
+void RemoteConfig::StartFetch(TaskSource<void> source, double cacheExpirationSeconds) {
+  const double now = scheduler_->Now();
+  const std::int64_t nowMillis = scheduler_->GetClock().UnixMillis(now);
+  std::int64_t throttledUntil = 0;
+  bool cached = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (info_.throttledUntilMillis > nowMillis) throttledUntil = info_.throttledUntilMillis;
+    cached =
+        hasFetched_ && cacheExpirationSeconds > 0.0 && now - lastFetchClockTime_ < cacheExpirationSeconds;
+  }
+  if (throttledUntil != 0) {
+    Finish(source, {FetchStatus::Failure, FetchFailureReason::Throttled,
+                    "fetch throttled until " + FormatUtc(throttledUntil)});
+    return;
+  }
+  if (cached) {
+    Finish(source, {FetchStatus::Success, FetchFailureReason::Invalid, ""});
+    return;
+  }
+  if (options_.url.empty()) {
+    Finish(source, {FetchStatus::Failure, FetchFailureReason::Error, "no remote config URL is set"});
+    return;
+  }
+  HttpRequest request;
+  request.url = options_.url;
+  request.timeoutSeconds = options_.timeoutSeconds;
+  request.maxBodyBytes = options_.maxDocumentBytes;
+  http_->Send(std::move(request), [this, source](HttpResponse response) { OnAnswer(source, response); });
+}
+
+void RemoteConfig::OnAnswer(TaskSource<void> source, const HttpResponse& response) {
+  const std::string& url = options_.url;
+  const double now = scheduler_->Now();
+  const std::int64_t nowMillis = scheduler_->GetClock().UnixMillis(now);
+  if (!response.Answered()) {
+    Log().Warning("remote config: fetching " + url + " failed: " + response.error);
+    Finish(source, {FetchStatus::Failure, FetchFailureReason::Error, response.error});
+    return;
+  }
+  const std::string status = "HTTP " + std::to_string(response.status);
+  if (response.status == 429 || response.status == 503) {
+    const std::optional<std::string> header = response.Header("Retry-After");
+    const std::optional<double> seconds = header ? ParseRetryAfter(*header, nowMillis) : std::nullopt;
+    if (seconds) {
+      const std::int64_t until = nowMillis + static_cast<std::int64_t>(std::ceil(*seconds * 1000.0));
+      {
+        std::lock_guard lock(mutex_);
+        info_.throttledUntilMillis = until;
+      }
+      Log().Warning("remote config: " + url + " answered " + status + "; no fetch before " +
+                    FormatUtc(until));
+      Finish(source, {FetchStatus::Failure, FetchFailureReason::Throttled,
+                      "fetch throttled until " + FormatUtc(until)});
+      return;
+    }
+    Log().Warning("remote config: " + url + " answered " + status + " without a readable Retry-After");
+    Finish(source, {FetchStatus::Failure, FetchFailureReason::Error, status});
+    return;
+  }
+  if (!response.Accepted()) {
+    Log().Warning("remote config: " + url + " answered " + status);
+    Finish(source, {FetchStatus::Failure, FetchFailureReason::Error, status});
+    return;
+  }
+  std::string why;
+  std::optional<Values> values = ParseDocument(response.body, &why);
+  if (!values) {
+    Log().Warning("remote config: the document from " + url + " is not valid: " + why);
+    Finish(source, {FetchStatus::Failure, FetchFailureReason::Error, "invalid document: " + why});
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    fetched_ = std::move(*values);
+    ++fetchedGeneration_;
+    hasFetched_ = true;
+    lastFetchClockTime_ = now;
+    info_.lastFetchMillis = nowMillis;
+  }
+  Finish(source, {FetchStatus::Success, FetchFailureReason::Invalid, ""});
+}
+
+void RemoteConfig::Finish(TaskSource<void>& source, const Outcome& outcome) {
+  {
+    std::lock_guard lock(mutex_);
+    --fetchesInFlight_;
+    // While another fetch is still running, the status stays Pending.
+    if (fetchesInFlight_ == 0) {
+      info_.status = outcome.status;
+      info_.failureReason = outcome.reason;
+    }
+  }
+  if (outcome.status == FetchStatus::Success) {
+    source.SetResult();
+  } else {
+    source.SetFault(outcome.message);
+  }
+}
+
+bool RemoteConfig::Activate() {
+  std::string content;
+  {
+    std::lock_guard lock(mutex_);
+    if (fetchedGeneration_ == activeGeneration_) return false;
+    active_ = fetched_;
+    activeGeneration_ = fetchedGeneration_;
+    if (!options_.dataDir.empty())
+      content = Json{{"format", kFileFormat}, {"values", ToJson(active_)}}.dump(1) + "\n";
+  }
+  if (!content.empty()) {
+    std::string error;
+    if (!WriteFileAtomically(JoinPath(options_.dataDir, kFileName), content, &error)) {
+      Log().Error("remote config: the activated values could not be stored (" + error +
+                  "); they hold for this launch only");
+    }
+  }
+  return true;
+}
+
+ConfigValue RemoteConfig::GetValue(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  std::optional<Scalar> remote;
+  std::optional<Scalar> fallback;
+  if (auto it = active_.find(key); it != active_.end()) remote = it->second;
+  if (auto it = defaults_.find(key); it != defaults_.end()) fallback = it->second;
+  return ConfigValue(std::string(key), std::move(remote), std::move(fallback));
+}
+
+std::vector<std::string> RemoteConfig::ActiveKeys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> keys;
+  keys.reserve(active_.size());
+  for (const auto& [key, value] : active_) keys.push_back(key);
+  return keys;
+}
+
+FetchInfo RemoteConfig::Info() const {
+  std::lock_guard lock(mutex_);
+  return info_;
+}
+
+}  // namespace sdk::remote_config
