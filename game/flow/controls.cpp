@@ -1,6 +1,7 @@
 // Named controls.
 #include "game/flow/controls.h"
 
+#include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/toggle.h"

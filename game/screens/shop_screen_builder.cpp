@@ -1,0 +1,349 @@
+// The shop screens, built in code.
+//
+// Under the canvas, per shop (KnifeShop, FruitShop), with the animator of its "Open"/"Close" states on the
+// always-active root:
+//   <Shop>/Panel (CanvasGroup, backdrop)/Safe (SafeArea)/Card   the toggler: title, close, grid, buttons
+//   <Shop>/Templates (inactive): the cell template, and the selection mark and its background until a
+//   cell is selected
+// and after both shops, ShopCoins/Safe: the coin icon and the balance the wallet shows (both shops'
+// second panel, over either of them).
+#include "game/screens/shop_screen_builder.h"
+
+#include "engine/animation/animator.h"
+#include "engine/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_mask.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
+#include "game/flow/controls.h"
+#include "game/screens/screen_animations.h"
+#include "game/screens/sound_manager.h"
+#include "game/screens/ui_builder.h"
+#include "game/services/config.h"
+#include "game/shop/food_shop_manager.h"
+#include "game/shop/knife_shop_manager.h"
+#include "game/shop/random_skin.h"
+#include "game/shop/shop_item.h"
+#include "game/shop/wallet.h"
+#include "game/util/brenvo_utils.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+
+// Canvas units inside the safe area of the 1080 x 1920 reference.
+struct ShopLayout {
+  static constexpr float kEdge = 60.0f;  // the grid's distance from the safe area's sides
+  // The top row (close, coins) keeps 40 units from the safe area's top and sides.
+  static constexpr glm::vec2 kTopRowOffset{0.0f, -105.0f};
+  static constexpr float kCloseX = 105.0f;
+  static constexpr glm::vec2 kCloseSize{130.0f, 130.0f};
+  static constexpr glm::vec2 kTitleSize{800.0f, 110.0f};
+  static constexpr float kTitleY = -250.0f;
+  static constexpr int kTitleFont = 76;
+  static constexpr glm::vec2 kCoinIconSize{90.0f, 90.0f};
+  static constexpr float kCoinIconX = 105.0f;
+  static constexpr glm::vec2 kBalanceSize{360.0f, 100.0f};
+  static constexpr float kBalanceX = 350.0f;
+  static constexpr int kBalanceFont = 64;
+  // The grid's view: between the title and the buttons.
+  static constexpr float kViewTop = 340.0f;
+  static constexpr float kViewBottom = 330.0f;
+  static constexpr glm::vec2 kCellSize{440.0f, 440.0f};
+  static constexpr glm::vec2 kCellSpacing{40.0f, 40.0f};
+  static constexpr float kGridPadding = 20.0f;
+  static constexpr glm::vec2 kCellIconSize{300.0f, 300.0f};
+  static constexpr glm::vec2 kLockSize{140.0f, 140.0f};
+  static constexpr float kSelectorOutset = 12.0f;  // the mark frames the cell
+  // Unlock and video, side by side at the bottom.
+  static constexpr glm::vec2 kButtonSize{440.0f, 180.0f};
+  static constexpr float kButtonX = 250.0f;
+  static constexpr float kButtonY = 200.0f;
+  static constexpr glm::vec2 kButtonIconSize{90.0f, 90.0f};
+  static constexpr float kButtonIconX = 90.0f;
+  static constexpr glm::vec2 kButtonLabelSize{280.0f, 120.0f};
+  static constexpr int kButtonFont = 64;
+  // The menu's buttons, along its bottom.
+  static constexpr glm::vec2 kMenuShopSize{240.0f, 240.0f};
+  static constexpr float kMenuShopX = 180.0f;
+  static constexpr float kMenuY = 360.0f;
+  static constexpr glm::vec2 kMenuRandomSize{300.0f, 240.0f};
+  static constexpr int kMenuFont = 44;
+};
+
+constexpr glm::vec4 kClear{1, 1, 1, 0};
+constexpr glm::vec4 kCell{0.98f, 0.97f, 0.95f, 0.16f};
+constexpr glm::vec4 kLockShade{0.05f, 0.05f, 0.08f, 0.6f};
+constexpr glm::vec4 kSelectorBack{1.0f, 0.78f, 0.18f, 0.45f};
+
+// Registers its controls under their names each time its object is shown, so that a name shared by the
+// two shops ("unlock", "video") taps the shop on screen.
+class ControlNames : public engine::ComponentOf<ControlNames> {
+ public:
+  ControlRegistry* registry = nullptr;
+  std::vector<std::pair<std::string, engine::Ref<engine::Selectable>>> controls;
+
+  void OnEnable() override {
+    if (!registry) return;
+    for (auto& [name, control] : controls)
+      if (engine::Selectable* c = control.get()) registry->Register(name, *c);
+  }
+};
+
+// States "Idle" (default) and "ShopCoin": the coin swells once and settles.
+std::shared_ptr<const engine::AnimatorController> CoinController() {
+  auto idle = std::make_shared<engine::AnimationClip>("Idle", 1.0f, true);
+  idle->LocalScale("", {{0, glm::vec3(1)}});
+  auto pulse = std::make_shared<engine::AnimationClip>("ShopCoin", 0.4f, false);
+  pulse->LocalScale("", {{0, glm::vec3(1)}, {0.15f, glm::vec3(1.35f)}, {0.4f, glm::vec3(1)}});
+  auto c = std::make_shared<engine::AnimatorController>("ShopCoin");
+  c->AddState("Idle", idle).Default();
+  c->AddState("ShopCoin", pulse);
+  c->AddTransition("ShopCoin", "Idle").ExitTime(1.0f);
+  return c;
+}
+
+engine::Image& Sprite(Scene& s, const std::string& name, GameObject& parent, glm::vec2 anchor, glm::vec2 size,
+                      glm::vec2 offset, const std::string& sprite) {
+  auto& img = UiBuilder::Object(s, name, parent, anchor, size, offset).AddComponent<engine::Image>();
+  img.sprite(sprite);
+  img.raycastTarget(false);
+  return img;
+}
+
+// A safe-area panel filling a full-screen parent.
+GameObject& SafePanel(Scene& s, GameObject& parent) {
+  GameObject& safe = UiBuilder::Fill(s, "Safe", parent);
+  safe.AddComponent<engine::SafeArea>();
+  return safe;
+}
+
+// A button with an icon on its left and a label: the label is returned.
+engine::Text& IconButton(Scene& s, engine::Button& button, const std::string& icon) {
+  GameObject& o = button.gameObject();
+  Sprite(s, "Icon", o, {0.0f, 0.5f}, ShopLayout::kButtonIconSize, {ShopLayout::kButtonIconX, 0}, icon);
+  return UiBuilder::Label(s, "Label", o, {0.5f, 0.5f}, ShopLayout::kButtonLabelSize, ShopLayout::kButtonFont,
+                          {ShopLayout::kButtonIconSize.x * 0.5f, 0}, {}, UiBuilder::kInk);
+}
+
+// The cell template: [SelectorBack] [Icon] [Display: the press] [Locker: shade and lock].
+ShopItem& BuildCellTemplate(Scene& s, GameObject& holder) {
+  GameObject& cell = UiBuilder::Object(s, "Cell", holder, {0.5f, 0.5f}, ShopLayout::kCellSize);
+  auto& bg = cell.AddComponent<engine::Image>();
+  bg.color(kCell);
+  bg.raycastTarget(false);
+  auto& item = cell.AddComponent<ShopItem>();
+  item.selectorBack = &UiBuilder::Fill(s, "SelectorBack", cell);
+  item.iconImage = &Sprite(s, "Icon", cell, {0.5f, 0.5f}, ShopLayout::kCellIconSize, {0, 0}, "");
+  GameObject& display = UiBuilder::Fill(s, "Display", cell);
+  display.AddComponent<engine::Image>().color(kClear);  // takes the press
+  item.selectButton = &display.AddComponent<engine::Button>();
+  item.display = &display;
+  GameObject& locker = UiBuilder::Fill(s, "Locker", cell);
+  auto& shade = locker.AddComponent<engine::Image>();
+  shade.color(kLockShade);
+  shade.raycastTarget(false);
+  Sprite(s, "Lock", locker, {0.5f, 0.5f}, ShopLayout::kLockSize, {0, 0}, "lock");
+  item.locker = &locker;
+  return item;
+}
+
+struct ShopParts {
+  GameObject* card = nullptr;
+  engine::Button* close = nullptr;
+  engine::Button* unlock = nullptr;
+  engine::Button* video = nullptr;
+};
+
+// One shop screen; the shop component sits on the screen's root.
+template <class Shop>
+ShopParts BuildShop(Scene& s, const std::string& title, Shop& shop,
+                    const std::shared_ptr<const engine::AnimatorController>& panelController) {
+  ShopParts parts;
+  GameObject& root = shop.gameObject();
+  auto& screenAnim = root.AddComponent<engine::Animator>(panelController);
+  shop.screenAnim = &screenAnim;
+
+  GameObject& panel = UiBuilder::Fill(s, "Panel", root);
+  panel.AddComponent<engine::CanvasGroup>();
+  panel.AddComponent<engine::Image>().color(UiBuilder::kPanel);  // the backdrop also stops presses below
+  panel.SetActive(false);
+  GameObject& card = UiBuilder::Fill(s, "Card", SafePanel(s, panel));
+  card.SetActive(false);
+  shop.toggler = &card;
+  parts.card = &card;
+
+  UiBuilder::Label(s, "Title", card, {0.5f, 1.0f}, ShopLayout::kTitleSize, ShopLayout::kTitleFont,
+                   {0, ShopLayout::kTitleY}, title);
+  parts.close = &UiBuilder::Button(s, "Close", card, {1.0f, 1.0f}, ShopLayout::kCloseSize,
+                                   {-ShopLayout::kCloseX, ShopLayout::kTopRowOffset.y}, "X");
+
+  // The grid: a masked view that scrolls the cells' holder.
+  GameObject& view = s.CreateObject("View", &card);
+  engine::RectTransform::Ensure(view).Stretch(ShopLayout::kEdge, ShopLayout::kViewBottom, ShopLayout::kEdge,
+                                              ShopLayout::kViewTop);
+  view.AddComponent<engine::Image>().color(kClear);  // takes the drags
+  view.AddComponent<engine::RectMask>();
+  auto& scroll = view.AddComponent<engine::ScrollRect>();
+  GameObject& items = s.CreateObject("Items", &view);
+  auto& itemsRect = engine::RectTransform::Ensure(items);
+  itemsRect.anchorMin({0.0f, 1.0f});
+  itemsRect.anchorMax({1.0f, 1.0f});
+  itemsRect.pivot({0.5f, 1.0f});
+  itemsRect.sizeDelta({0.0f, 0.0f});  // the shop sets the height for its cells
+  auto& grid = items.AddComponent<engine::GridLayoutGroup>();
+  grid.constraint(engine::GridLayoutGroup::Constraint::FixedColumnCount);
+  grid.constraintCount(2);
+  grid.cellSize(ShopLayout::kCellSize);
+  grid.spacing(ShopLayout::kCellSpacing);
+  grid.padding({0, 0, ShopLayout::kGridPadding, 0});
+  grid.childAlignment(engine::TextAnchor::UpperCenter);
+  scroll.content(&itemsRect);
+  shop.itemHolder = &items;
+
+  parts.unlock = &UiBuilder::Button(s, "Unlock", card, {0.5f, 0.0f}, ShopLayout::kButtonSize,
+                                    {-ShopLayout::kButtonX, ShopLayout::kButtonY}, "");
+  shop.butUnlock = parts.unlock;
+  shop.txtCoinPerUnlock = &IconButton(s, *parts.unlock, "coin");
+  parts.video = &UiBuilder::Button(s, "Video", card, {0.5f, 0.0f}, ShopLayout::kButtonSize,
+                                   {ShopLayout::kButtonX, ShopLayout::kButtonY}, "", UiBuilder::kGreen);
+  shop.butRewarded = parts.video;
+  shop.txtCoinPerReward = &IconButton(s, *parts.video, "video");
+
+  // Hidden parts: the cell template and, until a cell is selected, the selection mark.
+  GameObject& templates = s.CreateObject("Templates", &root);
+  engine::RectTransform::Ensure(templates).Stretch();
+  templates.SetActive(false);
+  shop.cellTemplate = &BuildCellTemplate(s, templates).gameObject();
+  GameObject& selector = s.CreateObject("Selector", &templates);
+  engine::RectTransform::Ensure(selector).Stretch(-ShopLayout::kSelectorOutset, -ShopLayout::kSelectorOutset,
+                                                  -ShopLayout::kSelectorOutset, -ShopLayout::kSelectorOutset);
+  auto& mark = selector.AddComponent<engine::Image>();
+  mark.sprite("selector");
+  mark.raycastTarget(false);  // the cell's press lies below it
+  shop.selector = &selector;
+  auto& back = UiBuilder::Panel(s, "SelectorBG", templates, kSelectorBack);
+  back.raycastTarget(false);
+  shop.selectorBG = &back.gameObject();
+
+  return parts;
+}
+
+template <class Shop>
+Shop& ShopRoot(Scene& s, GameObject& canvas, const std::string& name) {
+  GameObject& root = UiBuilder::Fill(s, name, canvas);
+  return root.AddComponent<Shop>();
+}
+
+// Plays the purchase sound when `locked` shrank over `press`, the refusal when skins were left but none
+// was bought.
+template <class Press>
+void WithPurchaseSound(Scene& s, const ShopManager& shop, Press press) {
+  const size_t before = shop.LockedItems().size();
+  press();
+  auto* sound = s.container().TryResolve<SoundManager>();
+  if (!sound) return;
+  if (shop.LockedItems().size() < before)
+    sound->PlayBuy();
+  else if (before > 0)
+    sound->PlayNotEnoughtMoney();
+}
+
+}  // namespace
+
+ShopScreens BuildShopScreens(Scene& s, GameObject& canvas, GameObject& menu, const ShopScreenContent& content,
+                             ControlRegistry& controls) {
+  ShopScreens out;
+  const auto panelController = ScreenAnimations::Panel("Panel", "Panel/Safe/Card");
+
+  auto& knifeShop = ShopRoot<KnifeShopManager>(s, canvas, "KnifeShop");
+  knifeShop.knifeItems = content.knives;
+  knifeShop.mainKnifePos = content.mainKnifePos;
+  knifeShop.secondKnifePos = content.secondKnifePos;
+  ShopParts knife = BuildShop(s, "KNIFE SHOP", knifeShop, panelController);
+
+  auto& foodShop = ShopRoot<FoodShopManager>(s, canvas, "FruitShop");
+  foodShop.foodItems = content.food;
+  ShopParts fruit = BuildShop(s, "FRUIT SHOP", foodShop, panelController);
+
+  // The balance, over whichever shop is open.
+  GameObject& coins = UiBuilder::Fill(s, "ShopCoins", canvas);
+  coins.SetActive(false);
+  GameObject& coinsSafe = SafePanel(s, coins);
+  engine::Image& coinIcon = Sprite(s, "Coin", coinsSafe, {0.0f, 1.0f}, ShopLayout::kCoinIconSize,
+                                   {ShopLayout::kCoinIconX, ShopLayout::kTopRowOffset.y}, "coin");
+  auto& coinAnim = coinIcon.gameObject().AddComponent<engine::Animator>(CoinController());
+  engine::Text& balance =
+      UiBuilder::Label(s, "Balance", coinsSafe, {0.0f, 1.0f}, ShopLayout::kBalanceSize,
+                       ShopLayout::kBalanceFont, {ShopLayout::kBalanceX, ShopLayout::kTopRowOffset.y}, "0");
+  balance.alignment(engine::TextAnchor::MiddleLeft);
+  for (ShopManager* shop : {static_cast<ShopManager*>(&knifeShop), static_cast<ShopManager*>(&foodShop)}) {
+    shop->moneyShop = &coins;
+    shop->coinAnim = &coinAnim;
+  }
+
+  Wallet& wallet = s.CreateObject("Wallet").AddComponent<Wallet>();
+  wallet.moneyText = &balance;
+
+  // Presses.
+  knife.unlock->AddListener(
+      [&s, &knifeShop] { WithPurchaseSound(s, knifeShop, [&] { knifeShop.GetRandomSkin(); }); });
+  fruit.unlock->AddListener(
+      [&s, &foodShop] { WithPurchaseSound(s, foodShop, [&] { foodShop.GetRandomSkin(); }); });
+  knife.video->AddListener([&knifeShop] { knifeShop.OnVideoAdsClick(); });
+  fruit.video->AddListener([&foodShop] { foodShop.OnVideoAdsClick(); });
+
+  // The menu's buttons.
+  out.knifeShopOpen = &UiBuilder::Button(s, "KnifeShopButton", menu, {0.0f, 0.0f}, ShopLayout::kMenuShopSize,
+                                         {ShopLayout::kMenuShopX, ShopLayout::kMenuY}, "KNIVES",
+                                         UiBuilder::kAccent, ShopLayout::kMenuFont);
+  out.fruitShopOpen = &UiBuilder::Button(s, "FruitShopButton", menu, {1.0f, 0.0f}, ShopLayout::kMenuShopSize,
+                                         {-ShopLayout::kMenuShopX, ShopLayout::kMenuY}, "FRUIT",
+                                         UiBuilder::kAccent, ShopLayout::kMenuFont);
+  engine::Button& random =
+      UiBuilder::Button(s, "RandomUnlockButton", menu, {0.5f, 0.0f}, ShopLayout::kMenuRandomSize,
+                        {0.0f, ShopLayout::kMenuY}, "", UiBuilder::kGreen);
+  UiBuilder::Label(s, "Caption", random.gameObject(), {0.5f, 1.0f}, {280, 80}, ShopLayout::kMenuFont,
+                   {0, -60}, "RANDOM", UiBuilder::kInk);
+  Sprite(s, "Coin", random.gameObject(), {0.5f, 0.0f}, {70, 70}, {-70, 70}, "coin");
+  UiBuilder::Label(s, "Price", random.gameObject(), {0.5f, 0.0f}, {180, 80}, ShopLayout::kMenuFont, {45, 70},
+                   Brenvo::BrenvoUtils::IntToString(BrenvoLibs::Config::CoinPerUnlock), UiBuilder::kInk);
+  auto& randomSkin = random.gameObject().AddComponent<RandomSkin>();
+  randomSkin.foodItems = content.food;
+  randomSkin.shopManager = &foodShop;
+  random.AddListener(
+      [&s, &foodShop, &randomSkin] { WithPurchaseSound(s, foodShop, [&] { randomSkin.GetRandomSkin(); }); });
+
+  // Named controls; "unlock" and "video" follow the shop on screen.
+  controls.Register("shop_knife_open", *out.knifeShopOpen);
+  controls.Register("shop_knife_close", *knife.close);
+  controls.Register("shop_fruit_open", *out.fruitShopOpen);
+  controls.Register("shop_fruit_close", *fruit.close);
+  controls.Register("random_unlock", random);
+  for (const ShopParts* parts : {&fruit, &knife}) {
+    auto& names = parts->card->AddComponent<ControlNames>();
+    names.registry = &controls;
+    names.controls = {{"unlock", parts->unlock}, {"video", parts->video}};
+    for (auto& [name, control] : names.controls) controls.Register(name, *control.get());
+  }
+
+  out.wallet = &wallet;
+  out.knifeShop = &knifeShop;
+  out.foodShop = &foodShop;
+  out.randomSkin = &randomSkin;
+  out.knifeShopClose = knife.close;
+  out.fruitShopClose = fruit.close;
+  out.randomUnlock = &random;
+  return out;
+}
