@@ -6,6 +6,7 @@
 #include <glm/common.hpp>
 
 #include "engine/engine.h"
+#include "engine/render/camera.h"
 #include "game/run/player.h"
 #include "game/scoring/score_manager.h"
 #include "game/scoring/speed_helper.h"
@@ -13,10 +14,19 @@
 
 using BrenvoLibs::Config;
 
+namespace {
+// The node of the scene's main camera, or null when the scene has none.
+engine::GameObject* FindMainCamera(const engine::Scene& scene) {
+  for (const auto& o : scene.objects())
+    if (const auto* cam = o->GetComponent<engine::Camera>(); cam && cam->isMain) return o.get();
+  return nullptr;
+}
+}  // namespace
+
 void CameraShake::Awake() {
   if (!camTransform) {
     engine::Log::Get().Warning("[CameraShake] camTransform no assigned! Will be taken the MainCamera's transform.");
-    camTransform = mainCamera;
+    camTransform = mainCamera ? mainCamera : FindMainCamera(scene());
   }
 }
 

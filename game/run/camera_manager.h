@@ -15,7 +15,7 @@ class ScoreManager;
 class CameraShake : public engine::ComponentOf<CameraShake> {
  public:
   engine::GameObject* camTransform = nullptr;  // the shaken node; the main camera's when not set
-  engine::GameObject* mainCamera = nullptr;     // scene setting: the fallback node
+  engine::GameObject* mainCamera = nullptr;     // the fallback node; when not set, the scene's main camera
   float shakeDuration = 0;                      // seconds of shake left; also scales the amplitude
   float shakeAmount = 0.7f;                     // amplitude factor
   float decreaseFactor = 1.0f;                  // how fast shakeDuration runs down, per second

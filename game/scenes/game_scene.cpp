@@ -289,14 +289,16 @@ void BuildGameScene(Scene& s, const GameContent& content) {
       *slots[row][seg] = &p;
     }
 
-  // --- touch: each half of the screen holds one knife, each with its own dispatcher ---
+  // --- touch: each half of the screen holds one knife ---
+  // One dispatcher serves both halves (and every other control of the scene): two would each process
+  // every press, and an ordinary button under both would act twice per tap.
   GameObject& touch = s.CreateObject("TouchControls");
   engine::RectTransform::Ensure(touch);
   touch.AddComponent<engine::Canvas>().sortingOrder(-1);  // under the rest of the UI
   touch.AddComponent<engine::CanvasScaler>().matchWidthOrHeight(0.5f);
+  GameObject& es = s.CreateObject("EventSystem");
+  auto& dispatcher = es.AddComponent<MyEventSystem>();
   for (bool main : {true, false}) {
-    GameObject& es = s.CreateObject(main ? "EventSystemRight" : "EventSystemLeft");
-    auto& dispatcher = es.AddComponent<MyEventSystem>();
     GameObject& half = s.CreateObject(main ? "RightHalf" : "LeftHalf", &touch);
     auto& rt = engine::RectTransform::Ensure(half);
     rt.anchorMin({main ? 0.5f : 0.0f, 0.0f});
