@@ -1,4 +1,5 @@
-// twinchop: reads the command line, sets up the session and runs the chosen backend.
+// twinchop: reads the command line, sets up the session and runs the chosen backend: the window (SDL2 and
+// OpenGL ES 3) when this build has it and --headless is not given, else the headless loop.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +7,39 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/prefs/preference_store.h"
+#if TWINCHOP_HAVE_SDL
+#include "platform/sdl/windowed_loop.h"
+#endif
+
+namespace {
+
+#if TWINCHOP_HAVE_SDL
+// Plays in the window. Attempts follow one another until the window closes or --frames / --max-seconds
+// say stop.
+bool RunWindowed(app::Session& session, const app::Options& o, std::string* error) {
+  platform::sdl::WindowedOptions wo;
+  wo.window.width = o.windowWidth;
+  wo.window.height = o.windowHeight;
+  wo.screenshotFile = o.screenshotFile;
+  wo.frames = o.frames;
+  wo.fixedStep = !o.screenshotFile.empty();
+  wo.drawOnlyScreenshot = !o.screenshotFile.empty();
+  engine::Engine& eng = session.engine();
+  platform::sdl::WindowedHooks hooks;
+  hooks.step = [&](float seconds) {
+    if (!session.Step(seconds)) return false;  // the asked-for attempts are played
+    return o.maxSeconds < 0 || eng.time().time < o.maxSeconds - 1e-9;
+  };
+  hooks.save = [&] {
+    session.EnterBackground();
+  };
+  return platform::sdl::RunWindowed(eng, wo, hooks, error);
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,11 +63,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twinchop: %s\n", error.c_str());
     return 2;
   }
-  if (!o.headless) engine::Log::Get().Warning("no window backend in this build yet; running headless");
-  session.RunHeadless();
+  int status = 0;
+  if (o.headless) {
+    session.RunHeadless();
+  } else {
+#if TWINCHOP_HAVE_SDL
+    if (!RunWindowed(session, o, &error)) {
+      std::fprintf(stderr, "twinchop: %s\n", error.c_str());
+      status = 1;  // what was played is still saved and reported below
+    }
+#else
+    if (!o.screenshotFile.empty()) {
+      std::fprintf(stderr, "twinchop: --screenshot needs a build with the window backend\n");
+      return 2;
+    }
+    engine::Log::Get().Warning("no window backend in this build; running headless");
+    session.RunHeadless();
+#endif
+  }
   if (!session.Finish(&error)) {
     std::fprintf(stderr, "twinchop: %s\n", error.c_str());
     return 1;
   }
-  return 0;
+  return status;
 }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "sdk/ads/ads_settings.h"
+#include "sdk/net/http.h"
+
 namespace app {
 
 namespace {
@@ -49,9 +52,17 @@ std::string HelpText() {
          "  --frames N          stop after N frames\n"
          "  --max-seconds S     stop after S seconds of simulated time\n"
          "  --log FILE          also write the log to FILE\n"
-         "  --bot               the autoplayer holds the knives over fruit and lifts them before obstacles\n"
+         "  --bot               the autoplayer holds the knives over fruit and lifts them before obstacles,\n"
+         "                      and takes the menus and end screens (one revive per lost attempt)\n"
+         "  --levels N          play N level attempts, from the boot screen on\n"
+         "  --dev               developer panel, frame-time overlay and touch test panel\n"
          "  --script FILE       timed presses and releases (see app/script.h for the format)\n"
          "  --report FILE       write the run report (JSON) to FILE\n"
+         "  --screenshot FILE   write the frame after --frames N to FILE (PNG); needs the window\n"
+         "  --window-size WxH   the window's size (default 540x960)\n"
+         "  --remote-config URL fetch the tuning document from URL (http:// or https://)\n"
+         "  --ads SETTINGS      test-ads behaviour, e.g. fill=1,latency=0.5,fail_first=2,offline=0,viewer=watch\n"
+         "                      (keys: fill latency fail_first offline viewer duration reward_order seed)\n"
          "  --help              this text\n";
 }
 
@@ -87,6 +98,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return fail("bad value for --max-seconds: '" + v + "' (seconds >= 0)");
     } else if (a == "--bot") {
       o.bot = true;
+    } else if (a == "--dev") {
+      o.developerTools = true;
+    } else if (a == "--levels") {
+      int64_t n = 0;
+      if (!value(v) || !ParseInt(v, 1, 100000, n)) return fail("bad value for --levels: '" + v + "' (1 to 100000)");
+      o.levels = static_cast<int>(n);
     } else if (a == "--script") {
       if (!value(v) || v.empty()) return fail("--script needs a file");
       o.scriptFile = v;
@@ -96,10 +113,32 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--log") {
       if (!value(v) || v.empty()) return fail("--log needs a file");
       o.logFile = v;
+    } else if (a == "--remote-config") {
+      std::string why;
+      if (!value(v) || v.empty()) return fail("--remote-config needs a URL");
+      if (!sdk::ParseUrl(v, &why)) return fail("bad value for --remote-config: " + why);
+      o.remoteConfigUrl = v;
+    } else if (a == "--ads") {
+      if (!value(v)) return fail("--ads needs settings such as fill=1,viewer=watch");
+      const sdk::ads::AdsSettingsResult ads = sdk::ads::ParseAdsSettings(v);
+      if (!ads.ok()) return fail("bad value for --ads: " + ads.error);
+      o.adsSettings = v;
+    } else if (a == "--screenshot") {
+      if (!value(v) || v.empty()) return fail("--screenshot needs a file");
+      o.screenshotFile = v;
+    } else if (a == "--window-size") {
+      int64_t w = 0, h = 0;
+      const size_t x = value(v) ? v.find('x') : std::string::npos;
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 16384, w) || !ParseInt(v.substr(x + 1), 64, 16384, h))
+        return fail("bad value for --window-size: '" + v + "' (WIDTHxHEIGHT, 64 to 16384 each)");
+      o.windowWidth = static_cast<int>(w);
+      o.windowHeight = static_cast<int>(h);
     } else {
       return fail("unknown option '" + a + "' (see --help)");
     }
   }
+  if (!o.screenshotFile.empty() && o.headless) return fail("--screenshot needs the window; drop --headless");
+  if (!o.screenshotFile.empty() && o.frames < 1) return fail("--screenshot needs --frames N (N >= 1)");
   return r;
 }
 

@@ -18,8 +18,15 @@ struct Options {
   double maxSeconds = -1;  // headless: stop after this much simulated time
   std::string logFile;
   bool bot = false;         // the autoplayer plays
+  int levels = 0;           // level attempts to play (0: one headless, endless in the window)
+  bool developerTools = false;  // the developer panel, frame-time overlay and touch test panel
   std::string scriptFile;   // timed presses and releases
   std::string reportFile;   // the run report (JSON)
+  std::string screenshotFile;  // window: the frame after --frames N, as a PNG
+  int windowWidth = 540;       // window: its size in window coordinates (portrait 9:16 by default)
+  int windowHeight = 960;
+  std::string remoteConfigUrl;  // the tuning document (http or https); empty: no fetch can succeed
+  std::string adsSettings;      // the test-ads SDK's settings, already checked ("fill=1,viewer=watch")
 };
 
 struct ParseResult {

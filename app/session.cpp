@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "app/report.h"
+#include "app/services_setup.h"
+#include "game/services/ads_manager.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -14,18 +16,23 @@
 #include "engine/prefs/preference_store.h"
 #include "game/flow/autoplayer.h"
 #include "game/flow/const.h"
+#include "game/flow/controls.h"
 #include "game/flow/game_data.h"
 #include "game/flow/run_log.h"
 #include "game/flow/signals.h"
 #include "game/level/pool_manager.h"
 #include "game/run/vibration.h"
 #include "game/scenes/game_layout.h"
+#include "game/scenes/boot_scene.h"
 #include "game/scenes/game_scene.h"
 #include "game/scoring/aim_holder.h"
 #include "game/scoring/level_aim.h"
 #include "game/scoring/score_manager.h"
 #include "game/screens/sound_manager.h"
 #include "game/services/config.h"
+#include "game/shop/wallet.h"
+#include "game/util/clock.h"
+#include "game/util/saturating.h"
 #include "game/util/brenvo_utils.h"
 #include "platform/headless/headless_loop.h"
 #include "sdk/settings/game_settings.h"
@@ -35,9 +42,8 @@ namespace app {
 namespace {
 
 // How long the program goes on after a run has ended: the win screen shows 1.3 s after the finish.
-constexpr double kAfterEndSeconds = 1.5;
+constexpr double kAfterEndWait = 2.0;
 constexpr double kDefaultMaxSeconds = 600.0;
-constexpr float kFrameSeconds = 1.0f / 60.0f;  // a headless run without limits stops here at the latest
 
 std::string DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -56,39 +62,50 @@ std::shared_ptr<const engine::AudioClip> NamedClip(const char* name, float secon
   return engine::AudioClip::Create(std::move(d));
 }
 
-// Plays the level attempt the way the menu's start control and the end of a run will: starts the run on
-// the scene's first frame, records what happens, and notes when the run has ended.
-class RunHarness : public engine::ComponentOf<RunHarness> {
+// Records each level attempt for the report: a new attempt at every load of the play scene, its result
+// at each game over, its revives, and its figures every frame. It plays nothing itself.
+class RunRecorder : public engine::ComponentOf<RunRecorder> {
  public:
   RunLog* log = nullptr;
   double* endedAt = nullptr;
-  SoundManager* sound = nullptr;
+  int* attemptsBegun = nullptr;
+  int maxAttempts = 0;  // 0: no limit; an attempt beyond it is not played, so not recorded
 
   void Awake() override {
     log->Add(RunEventType::SceneLoaded, 0, 0, 0, 0, log->Intern(scene().name()));
+    if (maxAttempts > 0 && *attemptsBegun >= maxAttempts) {
+      ++*attemptsBegun;
+      enabled(false);
+      return;
+    }
     AttemptSummary& a = log->BeginAttempt();
     a.level = GameData::Level();
+    ++*attemptsBegun;
+    *endedAt = -1;
   }
   void Start() override {
     engine::Container& c = scene().container();
     score_ = c.TryResolve<ScoreManager>();
     aim_ = c.TryResolve<LevelAim>();
     generator_ = scene().Find("Level") ? scene().Find("Level")->GetComponent<PoolManager>() : nullptr;
-    engine().signals().Subscribe<Signals::GameOver>([this](const Signals::GameOver& g) { OnGameOver(g); }, &scene());
-    // As the menu's start control: score reset, then the play music.
-    if (score_) score_->OnStartGame();
-    if (sound) sound->OnPlay();
-    log->Add(RunEventType::RunStarted);
+    auto& bus = engine().signals();
+    bus.Subscribe<Signals::GameOver>([this](const Signals::GameOver& g) { OnGameOver(g); }, &scene());
+    bus.Subscribe<Signals::RewardItem>([this](const Signals::RewardItem& r) { OnReward(r); }, &scene());
   }
   void LateUpdate() override { Record(); }
 
  private:
   void OnGameOver(const Signals::GameOver& g) {
-    log->Add(RunEventType::GameOver, g.win ? 1 : 0);
-    if (score_) score_->OnGameOver();
     Record();
     if (AttemptSummary* a = log->Current()) a->result = g.win ? AttemptSummary::Result::Win : AttemptSummary::Result::Lose;
-    if (*endedAt < 0) *endedAt = engine().time().time;
+    *endedAt = engine().time().time;
+  }
+  void OnReward(const Signals::RewardItem& r) {
+    log->Add(RunEventType::Reward, 0, 0, 0, 0, log->Intern(r.id));
+    if (r.Equals(Product::Continue)) {
+      if (AttemptSummary* a = log->Current()) a->revives = SatAdd(a->revives, 1);
+      *endedAt = -1;  // the run goes on
+    }
   }
   void Record() {
     AttemptSummary* a = log->Current();
@@ -121,6 +138,13 @@ class RunHarness : public engine::ComponentOf<RunHarness> {
   PoolManager* generator_ = nullptr;
 };
 
+// Notes the boot scene in the time line.
+class SceneMarker : public engine::ComponentOf<SceneMarker> {
+ public:
+  RunLog* log = nullptr;
+  void Awake() override { log->Add(RunEventType::SceneLoaded, 0, 0, 0, 0, log->Intern(scene().name())); }
+};
+
 // Plays a script's steps at their times through the same input a player's fingers and keys use.
 class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
  public:
@@ -139,12 +163,24 @@ class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
         case ScriptStep::Action::Release: in.PointerUp({kScriptDevice, lane + 1}, at); break;
         case ScriptStep::Action::KeyDown: in.KeyDown(engine::Key::Space); break;
         case ScriptStep::Action::KeyUp: in.KeyUp(engine::Key::Space); break;
-        case ScriptStep::Action::Tap: break;  // refused at load: the run offers no named controls yet
+        case ScriptStep::Action::Tap: Tap(s); break;
       }
     }
   }
 
  private:
+  void Tap(const ScriptStep& s) {
+    engine::Scene* scene = engine().activeScene();
+    ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
+    ControlRegistry::TapResult r = controls ? controls->Tap(s.argument) : ControlRegistry::TapResult::Unknown;
+    if (r != ControlRegistry::TapResult::Done)
+      engine::Log::Get().Warning("script line " + std::to_string(s.line) + ": '" + s.argument +
+                                 "' could not be tapped now (" +
+                                 (r == ControlRegistry::TapResult::Hidden            ? "not shown"
+                                  : r == ControlRegistry::TapResult::NotInteractable ? "not interactable"
+                                                                                     : "not in this scene") +
+                                 ")");
+  }
   size_t next_ = 0;
 };
 
@@ -155,11 +191,14 @@ struct Session::State {
   std::unique_ptr<engine::PreferenceStore> prefs;
   std::unique_ptr<engine::RecordingPlatform> platform;
   std::unique_ptr<Vibration> vibration;
+  std::unique_ptr<Services> services;
   RunLog log;
   LevelCatalogues catalogues;
   GameContent content;
   SoundManager* sound = nullptr;
   double endedAt = -1;
+  int attemptsBegun = 0;
+  int maxAttempts = 0;
   int64_t frames = 0;
   engine::Engine engine;  // last: it goes first, while everything its objects use still exists
 
@@ -172,8 +211,9 @@ Session::~Session() = default;
 bool Session::Init(std::string* error) {
   if (!options_.scriptFile.empty()) {
     if (!LoadScript(options_.scriptFile, &script_, error)) return false;
+    const auto& known = ControlRegistry::KnownNames();
     for (const ScriptStep& s : script_.steps)
-      if (s.action == ScriptStep::Action::Tap) {
+      if (s.action == ScriptStep::Action::Tap && std::find(known.begin(), known.end(), s.argument) == known.end()) {
         *error = "script '" + options_.scriptFile + "' line " + std::to_string(s.line) + ": unknown control '" +
                  s.argument + "'";
         return false;
@@ -217,6 +257,9 @@ bool Session::Init(std::string* error) {
   project.BindInstance<engine::PlatformServices>(st->platform.get());
   project.BindInstance<Vibration>(st->vibration.get());
   project.BindInstance<RunLog>(&st->log);
+  project.BindNew<DeviceClock>(std::make_unique<SystemDeviceClock>());
+  st->services = SetupServices(eng, options_, st->dataDir, error);
+  if (!st->services) return false;
 
   // The sound player: one object for the whole program, its music routed through a mixer with "Pitch".
   engine::Scene& ps = eng.projectScene();
@@ -255,15 +298,23 @@ bool Session::Init(std::string* error) {
   LevelTemplates templates = BuildLevelTemplates(eng, st->catalogues);
   st->content = MakeGameContent(st->catalogues, templates);
   State* raw = st.get();
-  eng.RegisterScene(std::string(Const::SceneGame), [raw](engine::Scene& scene) {
-    GameData::LoadGame(*raw->prefs);  // as the game state controller does when the scene is made
-    BuildGameScene(scene, raw->content);
-    auto& harness = scene.CreateObject("RunHarness").AddComponent<RunHarness>();
-    harness.log = &raw->log;
-    harness.endedAt = &raw->endedAt;
-    harness.sound = raw->sound;
+  st->content.mixer = mixer;
+  st->maxAttempts = options_.levels > 0 ? options_.levels : options_.headless ? 1 : 0;
+  st->content.developerTools = options_.developerTools;
+  // The boot scene first (index 0: the developer reset goes back to it), then the play scene.
+  eng.RegisterScene(std::string(kSceneBoot), [raw](engine::Scene& scene) {
+    BuildBootScene(scene);
+    scene.CreateObject("Marker").AddComponent<SceneMarker>().log = &raw->log;
   });
-  eng.LoadScene(Const::SceneGame);
+  eng.RegisterScene(std::string(Const::SceneGame), [raw](engine::Scene& scene) {
+    BuildGameScene(scene, raw->content);
+    auto& recorder = scene.CreateObject("RunRecorder").AddComponent<RunRecorder>();
+    recorder.log = &raw->log;
+    recorder.endedAt = &raw->endedAt;
+    recorder.attemptsBegun = &raw->attemptsBegun;
+    recorder.maxAttempts = raw->maxAttempts;
+  });
+  eng.LoadScene(kSceneBoot);
   state_ = std::move(st);
   return true;
 }
@@ -275,16 +326,57 @@ void Session::RunHeadless() {
   ho.maxSimSeconds = options_.maxSeconds;
   if (ho.maxFrames < 0 && ho.maxSimSeconds < 0) ho.maxSimSeconds = kDefaultMaxSeconds;
   const bool untilEnd = options_.frames < 0;  // --frames N plays exactly N frames
-  st.frames += platform::HeadlessLoop(ho).Run(st.engine, [&] {
-    return !(untilEnd && st.endedAt >= 0 && st.engine.time().time - st.endedAt >= kAfterEndSeconds);
-  });
+  st.frames += platform::HeadlessLoop(ho).Run(st.engine, [&] { return !(untilEnd && Done()); });
 }
 
-bool Session::Step() {
+bool Session::Step(float frameSeconds) {
   State& st = *state_;
-  st.engine.Tick(kFrameSeconds);
+  st.engine.Tick(frameSeconds);
   ++st.frames;
-  return !(st.endedAt >= 0 && st.engine.time().time - st.endedAt >= kAfterEndSeconds);
+  return !Done();
+}
+
+bool Session::Done() const {
+  State& st = *state_;
+  // Headless runs play one attempt unless told; the window plays on until it closes.
+  const int levels = options_.levels > 0 ? options_.levels : options_.headless ? 1 : 0;
+  if (levels <= 0) return false;
+  // An attempt the end screens asked for after the last one is not played.
+  if (st.attemptsBegun > levels) return true;
+  if (st.attemptsBegun < levels || st.endedAt < 0) return false;
+  // The last attempt is over once its end screen has shown and no video is still playing (a revive).
+  auto* ads = st.engine.container().TryResolve<Brenvo::AdsManager>();
+  return st.engine.time().time - st.endedAt >= kAfterEndWait && !(ads && ads->IsShowingAds());
+}
+
+void Session::EnterBackground() {
+  State& st = *state_;
+  // Nothing earned in this level is lost if the app is stopped while away: the wallet writes its balance,
+  // the score is offered as the best, and the store saves.
+  if (engine::Scene* scene = st.engine.activeScene()) {
+    if (auto* wallet = scene->container().TryResolve<Wallet>()) wallet->OnEnterBackground();
+    if (auto* score = scene->container().TryResolve<ScoreManager>()) GameData::SaveBestScore(*st.prefs, score->Score());
+  }
+  if (!st.prefs->Save()) engine::Log::Get().Error("could not save progress on going to the background");
+}
+
+ReportProgress Session::Progress() const {
+  const State& st = *state_;
+  const engine::PreferenceStore& store = *st.prefs;
+  ReportProgress p;
+  p.level = store.GetInt(Keys::Level, 1);
+  p.bestScore = store.GetInt(Keys::BestScore, 0);
+  p.money = store.GetInt(Keys::Money, 0);
+  for (Skin* skin : st.catalogues.knives.Items())
+    if (skin->IsUnlocked(store)) p.unlocked.push_back(skin->name());
+  for (Skin* skin : st.catalogues.food.ListSkins())
+    if (skin->IsUnlocked(store)) p.unlocked.push_back(skin->name());
+  p.selected[std::string(Const::ShopKnife)] = store.GetString(Const::ShopKnife, "Default");
+  p.selected[std::string(Const::ShopFruit)] = store.GetString(Const::ShopFruit, "Default");
+  p.settings[std::string(Keys::Vibration)] = store.GetInt(Keys::Vibration, 0);
+  p.settings[std::string(Keys::Music)] = store.GetInt(Keys::Music, 0);
+  p.settings[std::string(Keys::Sounds)] = store.GetInt(Keys::Sounds, 0);
+  return p;
 }
 
 engine::Engine& Session::engine() { return state_->engine; }
@@ -306,6 +398,8 @@ bool Session::Finish(std::string* error) {
     in.frames = st.frames;
     in.simSeconds = st.engine.time().time;
     in.log = &st.log;
+    ReportProgress progress = Progress();
+    in.progress = &progress;
     std::string e;
     if (!WriteReport(options_.reportFile, BuildReport(in), &e)) {
       *error = e;

@@ -171,18 +171,19 @@ void PhysicsWorld::FindContacts() {
 void PhysicsWorld::Step(float dt) {
   Integrate(dt);
   FindContacts();
-  // Tell both sides. A side whose volume stopped taking part (disabled, deactivated, destroyed) during
-  // earlier callbacks of this step hears nothing; the other side still hears about it.
+  // Tell both sides. A contact whose volume stopped taking part (disabled, deactivated, destroyed) during
+  // earlier callbacks of this step is not told any more: a finish line switched off by the first knife
+  // that touched it is not touched again by the second in the same tick.
+  auto live = [](const Collider& c) { return c.enabled() && c.gameObject().activeInHierarchy(); };
   for (size_t i = 0; i < enters_.size(); ++i) {
     auto [a, b] = enters_[i];
     if (!a || !b) continue;
     auto deliver = [](Collider& self, Collider& other) {
-      if (!self.enabled() || !self.gameObject().activeInHierarchy()) return;
       auto& comps = self.gameObject().components();
       for (size_t k = 0; k < comps.size(); ++k) comps[k]->OnTriggerEnter(other);
     };
-    deliver(*a, *b);
-    if (enters_[i].first == a) deliver(*b, *a);
+    if (live(*a) && live(*b)) deliver(*a, *b);
+    if (enters_[i].first == a && live(*a) && live(*b)) deliver(*b, *a);
   }
 }
 

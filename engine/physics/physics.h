@@ -3,7 +3,7 @@
 //   trigger and at least one has a body (on its object or an ancestor), and they do not share a body.
 //   Both sides hear OnTriggerEnter once (components on each volume's own object). A volume that is
 //   disabled or deactivated leaves all its contacts, so enabling it again over the same object gives a
-//   new enter.
+//   new enter; one switched off by a callback is not told of (or reported in) the rest of that step.
 // - Free (non-kinematic) bodies move by velocity, fall under gravity when asked and come to rest on the
 //   ground plane; kinematic bodies move only by MovePosition or by their transform.
 // - The broad phase sorts volumes along the run axis (z) and sweeps.

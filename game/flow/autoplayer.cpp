@@ -5,6 +5,8 @@
 
 #include "engine/engine.h"
 #include "game/flow/const.h"
+#include "game/flow/controls.h"
+#include "engine/ui/selectable.h"
 #include "game/scenes/game_layout.h"
 #include "game/scoring/speed_helper.h"
 
@@ -27,7 +29,7 @@ void Autoplayer::Set(int lane, bool hold) {
   engine::Input& in = engine().input();
   // Lane 0 is the main knife on the right half, lane 1 the second knife on the left half.
   const float x = lane == 0 ? 0.75f : 0.25f;
-  glm::vec2 at(x * static_cast<float>(in.width()), 0.6f * static_cast<float>(in.height()));
+  glm::vec2 at(x * static_cast<float>(in.width()), kThumbHeight * static_cast<float>(in.height()));
   engine::PointerId id{kBotDevice, lane + 1};
   if (hold)
     in.PointerDown(id, engine::PointerButton::Left, at);
@@ -35,12 +37,49 @@ void Autoplayer::Set(int lane, bool hold) {
     in.PointerUp(id, at);
 }
 
+bool Autoplayer::TryTap(ControlRegistry& controls, const char* name) {
+  if (controls.Tap(name) != ControlRegistry::TapResult::Done) return false;
+  nextTap_ = engine().time().time + kTapPause;
+  return true;
+}
+
+void Autoplayer::Screens(engine::Scene& scene) {
+  ControlRegistry* controls = scene.container().TryResolve<ControlRegistry>();
+  if (!controls) return;
+  if (&scene != scene_) {  // a new attempt
+    scene_ = &scene;
+    revives_ = 0;
+    reviveAsked_ = -1;
+    nextTap_ = engine().time().time + kTapPause;
+  }
+  const double now = engine().time().time;
+  if (now < nextTap_) return;
+  if (TryTap(*controls, "rate_later")) return;
+  if (TryTap(*controls, "start")) return;
+  if (TryTap(*controls, "next_level")) return;
+  engine::Selectable* revive = controls->Find("revive");
+  if (revive && revive->isActiveAndEnabled()) {
+    if (revives_ < maxRevivesPerAttempt && TryTap(*controls, "revive")) {
+      ++revives_;
+      reviveAsked_ = now;
+      return;
+    }
+    // No video (or the one revive is used): retry the level, once a requested video has had its time.
+    if (reviveAsked_ < 0 || now - reviveAsked_ > kRewardWait) TryTap(*controls, "lose_next");
+  }
+}
+
 void Autoplayer::Update() {
   engine::Scene* scene = engine().activeScene();
   if (!active || !scene) return;
+  Screens(*scene);
   engine::GameObject* knives[2] = {scene->Find(GameLayout::kMainKnifeName), scene->Find(GameLayout::kSecondKnifeName)};
+  // Fingers go down once the run is on: while the menu shows, a press would land on its controls.
+  ControlRegistry* controls = scene->container().TryResolve<ControlRegistry>();
+  engine::Selectable* start = controls ? controls->Find("start") : nullptr;
+  const bool menuShown = start && start->isActiveAndEnabled();
   for (int lane = 0; lane < 2; ++lane) {
-    if (!knives[lane] || SpeedHelper::Speed() <= 0) {
+    if (!knives[lane] || SpeedHelper::Speed() <= 0 || menuShown) {
       Set(lane, false);
       continue;
     }

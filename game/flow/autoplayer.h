@@ -1,7 +1,8 @@
 // The autoplayer (--bot): holds each knife down while its lane is clear and lifts it before boards and
 // metal, like a careful player. It reads only what a player sees (the positions of the objects ahead of
 // each knife) and plays through the same input a finger would: a press and a release on that knife's
-// half of the screen.
+// half of the screen. On the screens it taps what a player would: start on the menu, one revive per lost
+// attempt when a video is offered (else the retry), the next level after a win, "later" on the rate popup.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -13,6 +14,7 @@ class Autoplayer : public engine::ComponentOf<Autoplayer> {
  public:
   static constexpr int64_t kBotDevice = 77;  // a touch device of its own, fingers 1 (right) and 2 (left)
   bool active = true;
+  int maxRevivesPerAttempt = 1;
 
   void Update() override;
   bool Holding(int lane) const { return held_[lane]; }
@@ -22,9 +24,19 @@ class Autoplayer : public engine::ComponentOf<Autoplayer> {
   static constexpr float kLiftMargin = 0.9f;
   static constexpr float kReactionSeconds = 0.12f;
   static constexpr float kPassedBehind = 0.7f;  // an obstacle this far behind the blade is gone
+  static constexpr float kThumbHeight = 0.85f;  // where the thumbs rest: 85% down the screen
+
+  static constexpr double kTapPause = 0.6;      // seconds a player takes to react to a screen
+  static constexpr double kRewardWait = 15.0;   // seconds to wait for a revive video before giving up
 
   bool ObstacleAhead(engine::Scene& scene, float laneX, float knifeZ, float speed) const;
   void Set(int lane, bool hold);
+  void Screens(engine::Scene& scene);
+  bool TryTap(class ControlRegistry& controls, const char* name);
 
   bool held_[2] = {false, false};
+  const engine::Scene* scene_ = nullptr;  // the attempt the counts below belong to
+  int revives_ = 0;
+  double nextTap_ = 0;
+  double reviveAsked_ = -1;
 };

@@ -13,7 +13,20 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/ui/button.h"
 #include "game/flow/const.h"
+#include "game/flow/controls.h"
+#include "game/flow/game_manager.h"
+#include "game/screens/dev_tools_builder.h"
+#include "game/screens/gameplay_screen_builder.h"
+#include "game/screens/rate_popup_builder.h"
+#include "game/screens/settings_builder.h"
+#include "game/screens/shop_screen_builder.h"
+#include "game/screens/ui_builder.h"
+#include "game/shop/food_shop_manager.h"
+#include "game/shop/knife_shop_manager.h"
+#include "game/shop/wallet.h"
 #include "game/level/knife_model.h"
 #include "game/level/level_layout.h"
 #include "game/level/level_theme.h"
@@ -87,20 +100,17 @@ Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool m
   blade.center = GameLayout::kBladeCenter;
   blade.enabled(false);  // opened for 0.1 s at each stroke
 
-  // The skin's model: a whole knife and an inactive broken one that each break copies.
+  // The skin's model: the knife shop puts the selected skin's model under "Whole" and gives "Broken" (an
+  // inactive template that each break copies) the same skin.
   GameObject& model = s.CreateObject(KnifeAnimation::kModelPath, &k);
   Knife& knife = model.AddComponent<Knife>();
-  KnifeSkin* skin = content.catalogues->knives.Find(content.selectedKnife);
-  if (!skin) skin = content.catalogues->knives.Find("Default");
   GameObject& whole = s.CreateObject("Whole", &model);
-  whole.AddComponent<KnifeModel>().skin = skin;
   GameObject& broken = s.CreateObject("Broken", &model);
-  auto& bm = broken.AddComponent<KnifeModel>();
-  bm.skin = skin;
-  bm.broken = true;
+  broken.AddComponent<KnifeModel>().broken = true;
   broken.SetActive(false);
   knife.whole = &whole;
   knife.broken = &broken;
+  (void)content;
 
   GameObject& juice = s.CreateObject("Juice", &k);
   juice.localPosition({0, 0.35f, 0.3f});
@@ -123,6 +133,64 @@ Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool m
   return p;
 }
 
+// The menu, the end screens, both shops, the settings, the rate popup and (for developers) their panels,
+// all over the run; and the controller that ties one attempt together.
+void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Player& secondKnife, GameObject& touch) {
+  using namespace UiBuilder;
+  engine::Container& c = s.container();
+  auto& controls = c.BindNew<ControlRegistry>(std::make_unique<ControlRegistry>());
+  GameObject& gmObj = s.CreateObject("GameManager");
+  GameManager& gm = gmObj.AddComponent<GameManager>();
+  gm.mainPlayer = &mainKnife;
+  gm.secondPlayer = &secondKnife;
+
+  GameObject& screens = BuildScreensCanvas(s, "Screens", 10);
+
+  // The menu: a tap anywhere starts the run; the shops and settings have their buttons on it.
+  GameObject& menu = Fill(s, "Menu", screens);
+  UiBuilder::Label(s, "Title", menu, {0.5f, 0.78f}, {1000, 200}, 140, {0, 0}, "TWIN CHOP", kWhite);
+  engine::Button& start = Button(s, "StartControl", menu, {0.5f, 0.42f}, {760, 170}, {0, 0}, "TAP TO PLAY", kAccent, 80);
+  UiBuilder::Label(s, "HowTo", menu, {0.5f, 0.34f}, {1000, 80}, 44, {0, 0}, "hold each half: one finger, one knife", kWhite);
+  controls.Register("start", start);
+  start.AddListener([&gm, &menu] {
+    gm.OnStartGame();
+    menu.SetActive(false);  // the touch halves under it take the next presses
+  });
+
+  ShopScreenContent sc;
+  sc.knives = &content.catalogues->knives;
+  sc.food = &content.catalogues->food;
+  sc.mainKnifePos = mainKnife.gameObject().FindDescendant("Model/Whole");
+  sc.secondKnifePos = secondKnife.gameObject().FindDescendant("Model/Whole");
+  ShopScreens shops = BuildShopScreens(s, screens, menu, sc, controls);
+  c.BindInstance<Wallet>(shops.wallet);
+  c.BindInstance<KnifeShopManager>(shops.knifeShop);
+  c.BindInstance<FoodShopManager>(shops.foodShop);
+  shops.knifeShopOpen->AddListener([&gm] { gm.OnShowKnifeShop(true); });
+  shops.knifeShopClose->AddListener([&gm] { gm.OnShowKnifeShop(false); });
+  shops.fruitShopOpen->AddListener([&gm] { gm.OnShowFruitShop(true); });
+  shops.fruitShopClose->AddListener([&gm] { gm.OnShowFruitShop(false); });
+
+  GameplayScreenActions actions;
+  Wallet* wallet = shops.wallet;
+  actions.revive = [&gm] { gm.Revive(); };
+  actions.loseNext = [&gm] { gm.NextLevel(); };
+  actions.claimExtra = [&gm] { gm.ClaimExtra(); };
+  actions.nextLevel = [&gm, wallet] {
+    wallet->ClaimMoney();  // the "+30" of the win screen is paid when the player takes it
+    gm.NextLevel();
+  };
+  gm.uiGameplay = &BuildGameplayScreens(s, screens, &touch, controls, std::move(actions));
+  BuildSettingsPanel(s, screens, controls, {content.mixer, "MusicVolume", content.mixer, "SoundsVolume"}, &menu);
+  BuildRatePopup(s, screens, controls);
+  if (content.developerTools) {
+    GameObject* cam = s.Find("MainCamera");
+    BuildDeveloperPanel(s, screens, controls, cam ? cam->GetComponent<engine::Camera>() : nullptr);
+    BuildFpsOverlay(s);
+    BuildTouchTestPanel(s, screens);
+  }
+}
+
 }  // namespace
 
 GameContent MakeGameContent(LevelCatalogues& catalogues, const LevelTemplates& templates) {
@@ -136,6 +204,13 @@ GameContent MakeGameContent(LevelCatalogues& catalogues, const LevelTemplates& t
 }
 
 void BuildGameScene(Scene& s, const GameContent& content) {
+  BuildRunScene(s, content);
+  GameObject* main = s.Find(std::string(GameLayout::kMainKnifeName));
+  GameObject* second = s.Find(std::string(GameLayout::kSecondKnifeName));
+  BuildScreens(s, content, *main->GetComponent<Player>(), *second->GetComponent<Player>(), *s.Find("TouchControls"));
+}
+
+void BuildRunScene(Scene& s, const GameContent& content) {
   engine::Container& c = s.container();
 
   // --- theme and fog ---

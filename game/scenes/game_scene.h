@@ -13,8 +13,9 @@
 #include "game/level/level_templates.h"
 
 namespace engine {
+class AudioMixer;
 class Scene;
-}
+}  // namespace engine
 
 // What every load of the Game scene is made from; built once at start.
 struct GameContent {
@@ -23,10 +24,14 @@ struct GameContent {
   std::shared_ptr<const engine::AnimatorController> knifeController;
   std::shared_ptr<const engine::AnimatorController> pulseController;  // "Up": a label's little jump
   std::vector<std::string> comboSprites;                              // combo 1..5
-  std::string selectedKnife = "Default";                              // asset name of the knife skin
+  std::shared_ptr<engine::AudioMixer> mixer;  // the sound player's: "MusicVolume", "SoundsVolume"
+  bool developerTools = false;                // the developer panel, frame-time overlay, touch test panel
 };
 
 // Builds the shared parts of GameContent (controllers, sprites); the catalogues and templates are given.
 GameContent MakeGameContent(LevelCatalogues& catalogues, const LevelTemplates& templates);
 
+// The whole play scene: the run, then its screens and the game state controller over it.
 void BuildGameScene(engine::Scene& scene, const GameContent& content);
+// The run alone (no menu, end screens, shops or controller): for tests of the run and of single screens.
+void BuildRunScene(engine::Scene& scene, const GameContent& content);

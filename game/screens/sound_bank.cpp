@@ -55,7 +55,7 @@ template <Wave W>
 inline float Step(double& phase, double duty, double dt) {
   double v = 0;
   if constexpr (W == Wave::Pulse) {
-    v = phase < duty ? 1.0 : -1.0;
+    v = (phase < duty ? 1.0 : -1.0) - (2.0 * duty - 1.0);  // centred: a narrow pulse carries no offset
     v += PolyBlep(phase, dt);
     double shifted = phase + 1.0 - duty;
     if (shifted >= 1.0) shifted -= 1.0;

@@ -93,14 +93,18 @@ TEST_F(PhysicsFixture, DisablingTheVolumeLeavesContactsSoReenablingGivesANewEnte
   EXPECT_EQ(hits.lines.size(), 4u);
 }
 
-TEST_F(PhysicsFixture, PieceDeactivatedMidContactHearsNothingMore) {
+TEST_F(PhysicsFixture, PieceDeactivatedMidContactIsNotToldAnyMore) {
   knife->GetComponent<Recorder>()->deactivateOther = true;  // like a lane trigger taking a fruit back
   MoveRig(5);
   Tick();
-  // The knife hears both pieces (the second is already inactive, which the receiver can test);
-  // the inactive pieces hear nothing.
-  EXPECT_EQ(hits.lines, (std::vector<std::string>{"knife<piece0", "knife<piece1"}));
+  // The first contact takes the whole fruit out: neither its other side nor the second piece is told.
+  EXPECT_EQ(hits.lines, (std::vector<std::string>{"knife<piece0"}));
   EXPECT_FALSE(fruit->activeSelf());
+  fruit->SetActive(true);
+  hits.lines.clear();
+  knife->GetComponent<Recorder>()->deactivateOther = false;
+  Tick();
+  EXPECT_EQ(hits.lines.size(), 4u) << "back in play, it is a new contact";
 }
 
 TEST_F(PhysicsFixture, VolumesWithoutABodyOrOfOneBodyNeverTouch) {

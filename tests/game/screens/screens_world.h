@@ -179,7 +179,7 @@ class ScreensWorld {
  private:
   void BuildGame(engine::Scene& s) {
     GameData::LoadGame(*prefs);
-    BuildGameScene(s, content);
+    BuildRunScene(s, content);
     engine::Container& c = s.container();
     controls = &c.BindNew(std::make_unique<ControlRegistry>());
     score = c.TryResolve<ScoreManager>();

@@ -1,0 +1,178 @@
+// The renderer: set-up, context loss, the frame, icons from models, read-back and PNG files.
+#include "platform/gles/renderer.h"
+
+#include "engine/engine.h"
+#include "game/level/knife_model.h"
+#include "game/level/sliceable.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace gles {
+
+namespace {
+
+// A camera placed at `eye` looking at `target`, as the engine's objects place one (looking along +z).
+glm::mat4 LookFrom(glm::vec3 eye, glm::vec3 target) {
+  const glm::vec3 f = glm::normalize(target - eye);
+  const glm::vec3 r = glm::normalize(glm::cross(glm::vec3(0, 1, 0), f));
+  const glm::vec3 u = glm::cross(f, r);
+  glm::mat4 world(1.0f);
+  world[0] = glm::vec4(r, 0);
+  world[1] = glm::vec4(u, 0);
+  world[2] = glm::vec4(f, 0);
+  world[3] = glm::vec4(eye, 1);
+  return glm::inverse(world);
+}
+
+}  // namespace
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(engine::Engine& engine, std::string* error) {
+  if (!cpuReady_) {
+    scene_.BuildModels(engine);
+    if (!font_.Init(error)) return false;
+    sprites_.Init(font_);
+    cpuReady_ = true;
+  }
+  if (!scene_.InitGL(error) || !ui_.InitGL(error)) {
+    ContextLost();
+    return false;
+  }
+  DrawIcons(engine);
+  ready_ = true;
+  return true;
+}
+
+void Renderer::ContextLost() {
+  scene_.ContextLost();
+  ui_.ContextLost();
+  ready_ = false;
+}
+
+void Renderer::Release() {
+  scene_.ReleaseGL();
+  ui_.ReleaseGL();
+  ready_ = false;
+}
+
+void Renderer::Render(engine::Engine& engine, int width, int height) {
+  DrawCounter counter;
+  stats_ = {};
+  if (!ready_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  scene_.Render(engine, width, height, counter);
+  ui_.Render(engine, width, height, counter);
+  stats_.drawCalls = counter.calls;
+  stats_.triangles = counter.triangles;
+  stats_.scene = scene_.stats();
+  stats_.ui = ui_.stats();
+}
+
+void Renderer::DrawIcons(engine::Engine& engine) {
+  // Every skin's shop icon is its own model, drawn once into its cell of the sprite atlas.
+  struct Icon {
+    std::string name;
+    std::vector<ModelInstance> models;
+    glm::mat4 view;
+    float radius;
+  };
+  std::vector<Icon> icons;
+  for (const auto& o : engine.assets().objects()) {
+    if (auto* s = o->GetComponent<Sliceable>(); s && s->data && !s->data->icon.empty()) {
+      const SliceableData& d = *s->data;
+      Icon icon{d.icon, {}, {}, 0.0f};
+      for (int k = 0;; ++k) {
+        const MeshId id = scene_.FruitPieceMesh(d, k);
+        if (id == kNoMesh) break;
+        icon.models.push_back({id, glm::mat4(1.0f), glm::vec4(1.0f)});
+      }
+      const glm::vec3 centre(0.0f, d.size.y * 0.5f, 0.0f);
+      icon.radius = glm::length(d.size) * 0.5f;
+      icon.view = LookFrom(centre + glm::normalize(glm::vec3(0.35f, 0.55f, -1.0f)) * icon.radius * 4.2f, centre);
+      icons.push_back(std::move(icon));
+    }
+    if (auto* k = o->GetComponent<KnifeModel>(); k && k->skin && !k->skin->icon.empty()) {
+      Icon icon{k->skin->icon, {}, {}, 0.0f};
+      // Shown at a slant, blade up and to the left, as a shop shelf would.
+      glm::mat4 m = glm::rotate(glm::mat4(1.0f), glm::radians(-35.0f), glm::vec3(0, 0, 1));
+      m = glm::translate(m, glm::vec3(-0.08f, 0.05f, 0.0f));
+      icon.models.push_back({scene_.KnifeMesh(*k->skin, false, false), m, glm::vec4(1.0f)});
+      icon.radius = 0.58f;
+      icon.view = LookFrom(glm::vec3(0.1f, 0.25f, -2.4f), glm::vec3(0.0f));
+      icons.push_back(std::move(icon));
+    }
+  }
+  if (icons.empty()) return;
+  sprites_.Upload();
+  GLuint fbo = 0, depth = 0;
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, SpriteAtlas::kSize, SpriteAtlas::kSize);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sprites_.texture(), 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    DrawCounter counter;
+    for (const Icon& icon : icons) {
+      const SpriteRect* cell = sprites_.Reserve(icon.name);
+      if (!cell) break;
+      glViewport(cell->x, cell->y, cell->size, cell->size);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(cell->x, cell->y, cell->size, cell->size);
+      glClearColor(0, 0, 0, 0);
+      glClearDepthf(1.0f);
+      glDepthMask(GL_TRUE);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+      // Rows go down the atlas, so the picture is drawn upside down into its cell.
+      const float distance = glm::length(glm::vec3(glm::inverse(icon.view)[3]));
+      const float fov = 2.0f * std::asin(std::min(0.95f, icon.radius * 1.08f / std::max(distance, 0.01f)));
+      const glm::mat4 proj = glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) * glm::perspective(fov, 1.0f, 0.05f, 50.0f);
+      scene_.DrawModels(icon.models, icon.view, proj, counter, /*flipped=*/true);
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteFramebuffers(1, &fbo);
+}
+
+bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>* rgba) {
+  if (width <= 0 || height <= 0) return false;
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> raw(row * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  if (glGetError() != GL_NO_ERROR) return false;
+  rgba->resize(raw.size());
+  for (int y = 0; y < height; ++y)
+    std::copy_n(&raw[static_cast<size_t>(height - 1 - y) * row], row, &(*rgba)[static_cast<size_t>(y) * row]);
+  for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 255;
+  return true;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    *error = "no picture to write to '" + path + "'";
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+    *error = "cannot write the picture '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace gles

@@ -1,0 +1,66 @@
+// The game's renderer on OpenGL ES 3.0 (desktop GLES through Mesa, WebGL 2, phones): the running scene's
+// 3D view (SceneRenderer), then its UI (UiRenderer), with the shop icons drawn from the skins' own models
+// into the sprite atlas. Knows nothing of windows: the caller owns the context and the framebuffer.
+//
+// Life: Init in a current context builds the CPU side once (models, font, sprites) and every GL object;
+// when the context is lost, ContextLost forgets the GL names and the next Init rebuilds them from the
+// kept CPU copies. Render draws one frame; stats() tells what it took.
+#pragma once
+
+#include "platform/gles/scene_renderer.h"
+#include "platform/gles/ui_renderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace gles {
+
+struct FrameStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  SceneStats scene;
+  UiStats ui;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // False with a one-line `error` when the GL side cannot be made (a shader the driver refuses, say).
+  bool Init(engine::Engine& engine, std::string* error);
+  void ContextLost();
+  void Release();  // deletes the GL objects; the context must be current
+  bool ready() const { return ready_; }
+
+  void Render(engine::Engine& engine, int width, int height);
+  const FrameStats& stats() const { return stats_; }
+  const SpriteAtlas& sprites() const { return sprites_; }
+
+  // The framebuffer just drawn as RGBA rows from the top, opaque.
+  static bool ReadPixels(int width, int height, std::vector<uint8_t>* rgba);
+
+ private:
+  void DrawIcons(engine::Engine& engine);
+
+  FontAtlas font_;
+  SpriteAtlas sprites_;
+  SceneRenderer scene_;
+  UiRenderer ui_{font_, sprites_};
+  bool cpuReady_ = false;
+  bool ready_ = false;
+  FrameStats stats_;
+};
+
+// Writes RGBA pixels (rows from the top) as a PNG file. False with `error` naming the file.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error);
+
+}  // namespace gles

@@ -1,0 +1,115 @@
+// The UI drawn from the UI model over the 3D view, generic over the engine's UI components: every enabled
+// canvas (in draw order), its active objects depth first (later siblings on top), each one's Image and Text.
+//
+// - Image: its sprite from the sprite atlas, tinted by its colour; no sprite: a plain rectangle; a name the
+//   atlas does not hold: a rounded rectangle of the colour (with a lip below when it is a button). Filled
+//   images show their fill amount (horizontal, vertical, radial); a filled bar without a sprite is a pill
+//   over a dim track of the part still to fill.
+// - Text: the embedded font, wrapped at word boundaries inside the rectangle, aligned as asked; light text
+//   gets a soft dark outline and shadow so it reads over any backdrop.
+// - Buttons and toggles (Selectable): pressed sinks and darkens the subtree, highlighted or selected
+//   brightens it, disabled greys it out and fades it.
+// - Alpha: the colour's alpha times the canvas groups above (Graphic::EffectiveAlpha). RectMask clips its
+//   subtree (scissor).
+// All of it goes out in one draw call per clip rectangle; the buffers are reused from frame to frame.
+#pragma once
+
+#include "platform/gles/font_atlas.h"
+#include "platform/gles/gl.h"
+#include "platform/gles/gl_program.h"
+#include "platform/gles/sprite_atlas.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+class Engine;
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace gles {
+
+struct UiStats {
+  int quads = 0;
+  int texts = 0;
+  int images = 0;
+};
+
+class UiRenderer {
+ public:
+  UiRenderer(FontAtlas& font, SpriteAtlas& sprites) : font_(font), sprites_(sprites) {}
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  bool InitGL(std::string* error);
+  void ContextLost();
+  void ReleaseGL();
+
+  // Draws every canvas of the engine's UI into the bound framebuffer of `width` x `height` pixels.
+  void Render(engine::Engine& engine, int width, int height, DrawCounter& counter);
+  const UiStats& stats() const { return stats_; }
+
+ private:
+  struct Vertex {
+    float x, y;           // pixels, origin top left
+    float u, v;           // texels (sprite or font atlas)
+    float lx, ly, hw, hh;  // position from the rectangle's centre and its half size, pixels
+    uint8_t color[4];
+    float mode, radius, p0, p1;  // see the shader
+  };
+  struct Look {  // what the enclosing controls do to a subtree
+    glm::vec2 scale{1.0f};
+    glm::vec2 offset{0.0f};  // pixel' = pixel * scale + offset
+    glm::vec3 tint{1.0f};
+    float alpha = 1.0f;
+    float grey = 0.0f;
+  };
+  struct Clip {
+    bool on = false;
+    int x = 0, y = 0, w = 0, h = 0;  // GL scissor (origin bottom left)
+    bool operator==(const Clip&) const = default;
+  };
+  struct PixelRect {
+    float x0, y0, x1, y1;  // top left, bottom right
+  };
+
+  void DrawObject(const engine::GameObject& object, Look look, Clip clip, int depth);
+  void DrawImage(const engine::Image& image, const PixelRect& r, const Look& look, bool button, bool pressed);
+  void DrawText(const engine::Text& text, const PixelRect& r, float pixelSize, const Look& look);
+  void Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, float mode, float radius, float p0 = -1.0f,
+            float p1 = 0.0f);
+  void SetClip(const Clip& clip);
+  void Flush();
+  glm::vec4 Shade(glm::vec4 color, const Look& look) const;
+
+  FontAtlas& font_;
+  SpriteAtlas& sprites_;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+  GLint uScreen_ = -1, uSprites_ = -1, uFont_ = -1;
+  std::vector<Vertex> vertices_;
+  std::vector<uint32_t> codepoints_;
+  struct Line {
+    size_t begin, end;
+    float width;
+  };
+  std::vector<Line> lines_;
+  std::unordered_set<std::string> unknownSprites_;  // each reported once
+  Clip current_;
+  float canvasScale_ = 1.0f;   // pixels per canvas unit
+  glm::vec2 toPixels_{1.0f};   // framebuffer pixels per input pixel
+  float screenHeight_ = 0.0f;  // framebuffer
+  int width_ = 0, height_ = 0;
+  DrawCounter* counter_ = nullptr;
+  UiStats stats_;
+};
+
+}  // namespace gles

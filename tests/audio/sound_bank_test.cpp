@@ -1,0 +1,143 @@
+// The synthesised sounds: every clip sounds, has its length, ends cleanly (effects) or joins its own start
+// (music), is the same on every build, and reaches the sound player.
+#include "game/screens/sound_bank.h"
+
+#include "engine/engine.h"
+#include "game/screens/sound_manager.h"
+
+#include "tests/audio/support/signal.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const SoundBank& Bank() {
+  static const SoundBank bank = SoundBank::Build();
+  return bank;
+}
+
+struct Music {
+  SoundBank::Clip SoundBank::*clip;
+  MusicTrackInfo track;
+};
+
+struct Effect {
+  SoundBank::Clip SoundBank::*clip;
+  const char* name;
+  float seconds;
+};
+
+const Music kMusic[] = {{&SoundBank::musicMenu, SoundBank::kMenuTrack},
+                        {&SoundBank::musicPlay, SoundBank::kPlayTrack},
+                        {&SoundBank::musicGameOver, SoundBank::kGameOverTrack}};
+
+const Effect kEffects[] = {{&SoundBank::button, "button", 0.08f},
+                           {&SoundBank::win, "win", 1.2f},
+                           {&SoundBank::loseRight, "lose_right", 0.8f},
+                           {&SoundBank::loseLeft, "lose_left", 0.8f},
+                           {&SoundBank::buy, "buy", 0.4f},
+                           {&SoundBank::notEnoughMoney, "not_enough_money", 0.4f},
+                           {&SoundBank::hit, "hit", 0.25f}};
+
+float Peak(const std::vector<float>& s, size_t from, size_t to) {
+  float p = 0;
+  for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+  return p;
+}
+
+TEST(SoundBank, MusicLoopsAreWholeBarsAudibleThroughoutAndJoinSeamlessly) {
+  for (const Music& m : kMusic) {
+    SCOPED_TRACE(m.track.clipName);
+    const auto& clip = Bank().*m.clip;
+    ASSERT_TRUE(clip && clip->hasSamples());
+    EXPECT_EQ(clip->name(), m.track.clipName);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_EQ(clip->frequency(), SoundBank::kSampleRate);
+    const std::vector<float>& s = clip->samples();
+
+    // Exactly the bars, so the loop repeats on the beat, and 8 to 30 seconds long.
+    const double beatSamples = 60.0 * SoundBank::kSampleRate / m.track.bpm;
+    EXPECT_DOUBLE_EQ(static_cast<double>(s.size()), beatSamples * 4 * m.track.bars);
+    EXPECT_GE(clip->length(), 8.0f);
+    EXPECT_LE(clip->length(), 30.0f);
+
+    // Something sounds in every beat: no section dropped, no gap in the loop.
+    for (size_t beat = 0; beat < static_cast<size_t>(4 * m.track.bars); ++beat) {
+      const size_t from = static_cast<size_t>(beat * beatSamples);
+      ASSERT_GT(audiotest::Rms(s, from, static_cast<size_t>(from + beatSamples)), 0.02) << "beat " << beat;
+    }
+    EXPECT_LE(Peak(s, 0, s.size()), 0.61f);  // headroom for the effects on top
+
+    // The join: the step from the last sample back to the first is no bigger than the steps inside the
+    // clip usually are (the 99th percentile), so the loop doesn't click.
+    std::vector<float> steps(s.size() - 1);
+    for (size_t i = 0; i + 1 < s.size(); ++i) steps[i] = std::fabs(s[i + 1] - s[i]);
+    std::nth_element(steps.begin(), steps.begin() + static_cast<ptrdiff_t>(steps.size() * 99 / 100),
+                     steps.end());
+    const float p99 = steps[steps.size() * 99 / 100];
+    EXPECT_LE(std::fabs(s.front() - s.back()), p99);
+  }
+}
+
+TEST(SoundBank, EffectsSoundForTheirLengthAndStartAndEndInSilence) {
+  for (const Effect& e : kEffects) {
+    SCOPED_TRACE(e.name);
+    const auto& clip = Bank().*e.clip;
+    ASSERT_TRUE(clip && clip->hasSamples());
+    EXPECT_EQ(clip->name(), e.name);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_NEAR(clip->length(), e.seconds, 1.0f / SoundBank::kSampleRate);
+    const std::vector<float>& s = clip->samples();
+    EXPECT_GT(Peak(s, 0, s.size()), 0.5f);
+    EXPECT_LE(Peak(s, 0, s.size()), 0.9f);
+    EXPECT_GT(audiotest::Rms(s, 0, s.size()), 0.03);
+    // Cut off anywhere, a one-shot would click; these fade in and out.
+    EXPECT_LT(std::fabs(s.front()), 1e-3f);
+    EXPECT_LT(std::fabs(s.back()), 1e-3f);
+    EXPECT_LT(Peak(s, s.size() - 44, s.size()), 0.05f);
+  }
+  // The two knives break with different sounds, so the player hears which one it was: the right knife's
+  // slide is pitched higher (zero crossings over its middle part, after the crack).
+  auto crossings = [](const std::vector<float>& s) {
+    int n = 0;
+    for (size_t i = 6615; i < 22050; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+    return n;
+  };
+  EXPECT_GT(crossings(Bank().loseRight->samples()), 1.2 * crossings(Bank().loseLeft->samples()));
+}
+
+TEST(SoundBank, EveryBuildGivesTheSameSamples) {
+  const SoundBank again = SoundBank::Build();
+  const auto first = Bank().All();
+  const auto second = again.All();
+  for (size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(first[i]->name());
+    ASSERT_EQ(first[i]->samples().size(), second[i]->samples().size());
+    EXPECT_EQ(std::memcmp(first[i]->samples().data(), second[i]->samples().data(),
+                          first[i]->samples().size() * sizeof(float)),
+              0);
+  }
+}
+
+TEST(SoundBank, FillGivesTheSoundPlayerEveryClip) {
+  engine::Engine eng;
+  SoundManager& sound = eng.projectScene().CreateObject("SoundManager").AddComponent<SoundManager>();
+  Bank().Fill(sound);
+  const SoundBank& b = Bank();
+  EXPECT_EQ(sound.musicMenu, b.musicMenu);
+  EXPECT_EQ(sound.musicPlay, b.musicPlay);
+  EXPECT_EQ(sound.musicGameOver, b.musicGameOver);
+  EXPECT_EQ(sound.buttonSound, b.button);
+  EXPECT_EQ(sound.winSound, b.win);
+  EXPECT_EQ(sound.loseRightSound, b.loseRight);
+  EXPECT_EQ(sound.loseLeftSound, b.loseLeft);
+  EXPECT_EQ(sound.buySound, b.buy);
+  EXPECT_EQ(sound.notEnoughMoneySound, b.notEnoughMoney);
+  EXPECT_EQ(sound.hitSound, b.hit);
+}
+
+}  // namespace

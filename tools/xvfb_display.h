@@ -1,0 +1,115 @@
+// A private X display for tests and benchmarks: starts Xvfb (Mesa's software renderer then gives SDL an
+// OpenGL ES 3 context) on a display number it picks itself, points DISPLAY at it, and stops it again.
+// Header-only so that tests and bench programs can share it without a library of their own.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tools {
+
+class XvfbDisplay {
+ public:
+  // The first Xvfb on PATH, or empty.
+  static std::string FindServer() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+      const size_t end = dirs.find(':', start);
+      const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      const std::string candidate = (dir.empty() ? "." : dir) + "/Xvfb";
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && (st.st_mode & S_IXUSR)) return candidate;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return {};
+  }
+
+  XvfbDisplay() = default;
+  XvfbDisplay(const XvfbDisplay&) = delete;
+  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+  ~XvfbDisplay() { Stop(); }
+
+  // Starts the server with a screen of `width` x `height` and sets DISPLAY. False with `error`.
+  bool Start(int width, int height, std::string* error) {
+    const std::string server = FindServer();
+    if (server.empty()) {
+      *error = "Xvfb is not installed (Debian package xvfb)";
+      return false;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      *error = "cannot make a pipe for Xvfb";
+      return false;
+    }
+    // -displayfd: the server takes the first free display and writes its number to the pipe.
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {server, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&pid_, server.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+      ::close(fds[0]);
+      pid_ = -1;
+      *error = "cannot start " + server;
+      return false;
+    }
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && ::poll(&p, 1, 15000) > 0) {
+      char buf[16];
+      const ssize_t n = ::read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    if (number.empty()) {
+      Stop();
+      *error = "Xvfb did not start";
+      return false;
+    }
+    display_ = ":" + number;
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    return true;
+  }
+
+  void Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+  }
+
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace tools
