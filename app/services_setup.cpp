@@ -108,12 +108,6 @@ std::unique_ptr<Services> SetupServices(engine::Engine& engine, const Options& o
     *error = "bad value for --ads: " + adsSettings.error;
     return nullptr;
   }
-  const sdk::settings::GameSettingsResult settings =
-      sdk::settings::LoadGameSettings(DefaultAssetFolder() + "/settings.json");
-  if (!settings.ok()) {
-    *error = settings.error;
-    return nullptr;
-  }
 
   auto parts = std::make_unique<Services::Parts>();
   Services::Parts& p = *parts;
@@ -148,20 +142,7 @@ std::unique_ptr<Services> SetupServices(engine::Engine& engine, const Options& o
   project.BindInstance<sdk::remote_config::RemoteConfig>(p.remoteConfig.get());
   project.BindInstance<sdk::analytics::Analytics>(p.analytics.get());
   project.BindInstance<sdk::ads::AdsSdk>(p.ads.get());
-  sdk::analytics::Analytics* analytics = p.analytics.get();
-  project.BindLazy<BrenvoLibs::AnalyticsHelper>([analytics, &engine] {
-    return std::make_unique<BrenvoLibs::AnalyticsHelper>(*analytics, engine.container().TryResolve<RunLog>());
-  });
-  sdk::remote_config::RemoteConfig* remote = p.remoteConfig.get();
-  project.BindLazy<BrenvoLibs::ConfigLoader>(
-      [remote] { return std::make_unique<BrenvoLibs::ConfigLoader>(*remote); });
-
-  // The composition root's services template, copied once now (its copy injects from `project`).
-  engine::GameObject& services = engine.projectScene().CreateObject("Services");
-  engine::GameObject& modules =
-      engine.Instantiate(Brenvo::BuildServicesTemplate(engine, settings.settings), &services);
-  project.BindInstance<Brenvo::AdsManager>(modules.GetComponent<Brenvo::AdsManager>());
-  project.BindInstance<BrenvoLibs::ServiceBootstrap>(modules.GetComponent<BrenvoLibs::ServiceBootstrap>());
+  // The game's services on top of these are the composition root's (ProjectInstaller).
 
   auto owner = std::make_unique<Services>(std::move(parts));
   std::weak_ptr<Services::Parts> pump = owner->parts_;

@@ -7,6 +7,7 @@
 #include "app/report.h"
 #include "app/services_setup.h"
 #include "game/services/ads_manager.h"
+#include "game/services/services_template.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -17,6 +18,7 @@
 #include "game/flow/autoplayer.h"
 #include "game/flow/const.h"
 #include "game/flow/controls.h"
+#include "game/flow/project_installer.h"
 #include "game/flow/game_data.h"
 #include "game/flow/run_log.h"
 #include "game/flow/signals.h"
@@ -60,6 +62,36 @@ std::shared_ptr<const engine::AudioClip> NamedClip(const char* name, float secon
   d.name = name;
   d.lengthSeconds = seconds;
   return engine::AudioClip::Create(std::move(d));
+}
+
+// The sound player's template: effects and music sources, the music routed through the mixer's "Music"
+// group whose "Pitch" takes the inverse of the music's speed-up, and the clips.
+engine::GameObject& BuildSoundManagerTemplate(engine::Scene& assets, engine::AudioMixer& mixer) {
+  auto musicGroup = mixer.AddGroup("Music");
+  auto soundsGroup = mixer.AddGroup("Sounds");
+  mixer.ExposeParameter("Pitch", *musicGroup, engine::MixerTarget::PitchShift, 1.0f);
+  mixer.ExposeParameter("MusicVolume", *musicGroup, engine::MixerTarget::Volume, 0.0f);
+  mixer.ExposeParameter("SoundsVolume", *soundsGroup, engine::MixerTarget::Volume, 0.0f);
+  engine::GameObject& o = assets.CreateObject("SoundManager");
+  auto& sfx = o.AddComponent<engine::AudioSource>();
+  sfx.outputAudioMixerGroup(soundsGroup);
+  auto& music = o.AddComponent<engine::AudioSource>();
+  music.outputAudioMixerGroup(musicGroup);
+  music.loop(true);
+  SoundManager& sound = o.AddComponent<SoundManager>();
+  sound.audioSource = &sfx;
+  sound.musicSource = &music;
+  sound.musicMenu = NamedClip("music_menu", 18.2857f);
+  sound.musicPlay = NamedClip("music_play", 27.4286f);
+  sound.musicGameOver = NamedClip("music_game_over", 10.6667f);
+  sound.buttonSound = NamedClip("button", 0.08f);
+  sound.winSound = NamedClip("win", 1.2f);
+  sound.loseRightSound = NamedClip("lose_right", 0.8f);
+  sound.loseLeftSound = NamedClip("lose_left", 0.8f);
+  sound.buySound = NamedClip("buy", 0.4f);
+  sound.notEnoughMoneySound = NamedClip("not_enough_money", 0.4f);
+  sound.hitSound = NamedClip("hit", 0.25f);
+  return o;
 }
 
 // Records each level attempt for the report: a new attempt at every load of the play scene, its result
@@ -251,8 +283,6 @@ bool Session::Init(std::string* error) {
   st->vibration = std::make_unique<Vibration>(*st->platform);
   st->log.SetClock(&eng.time().time, &eng.time().frameCount);
 
-  // Signals, in the installer's order.
-  DeclareGameSignals(eng.signals());
   engine::Container& project = eng.container();
   project.BindInstance<engine::PlatformServices>(st->platform.get());
   project.BindInstance<Vibration>(st->vibration.get());
@@ -261,35 +291,14 @@ bool Session::Init(std::string* error) {
   st->services = SetupServices(eng, options_, st->dataDir, error);
   if (!st->services) return false;
 
-  // The sound player: one object for the whole program, its music routed through a mixer with "Pitch".
+  // The services' SDKs, then the composition root on them: signals, shared services, template copies.
   engine::Scene& ps = eng.projectScene();
   auto mixer = engine::AudioSystem::Of(eng).CreateMixer("Mixer");
-  auto musicGroup = mixer->AddGroup("Music");
-  auto soundsGroup = mixer->AddGroup("Sounds");
-  mixer->ExposeParameter("Pitch", *musicGroup, engine::MixerTarget::PitchShift, 1.0f);
-  mixer->ExposeParameter("MusicVolume", *musicGroup, engine::MixerTarget::Volume, 0.0f);
-  mixer->ExposeParameter("SoundsVolume", *soundsGroup, engine::MixerTarget::Volume, 0.0f);
-  engine::GameObject& soundObj = ps.CreateObject("SoundManager");
-  auto& sfx = soundObj.AddComponent<engine::AudioSource>();
-  sfx.outputAudioMixerGroup(soundsGroup);
-  auto& music = soundObj.AddComponent<engine::AudioSource>();
-  music.outputAudioMixerGroup(musicGroup);
-  music.loop(true);
-  SoundManager& sound = soundObj.AddComponent<SoundManager>();
-  sound.audioSource = &sfx;
-  sound.musicSource = &music;
-  sound.musicMenu = NamedClip("music_menu", 32.0f);
-  sound.musicPlay = NamedClip("music_play", 32.0f);
-  sound.musicGameOver = NamedClip("music_game_over", 8.0f);
-  sound.buttonSound = NamedClip("button", 0.08f);
-  sound.winSound = NamedClip("win", 1.2f);
-  sound.loseRightSound = NamedClip("lose_right", 0.8f);
-  sound.loseLeftSound = NamedClip("lose_left", 0.8f);
-  sound.buySound = NamedClip("buy", 0.4f);
-  sound.notEnoughMoneySound = NamedClip("not_enough_money", 0.4f);
-  sound.hitSound = NamedClip("hit", 0.25f);
-  project.BindInstance<SoundManager>(&sound);
-  st->sound = &sound;
+  ProjectInstaller installer;
+  installer.soundManagerTemplate = &BuildSoundManagerTemplate(eng.assets(), *mixer);
+  installer.modulesTemplate = &Brenvo::BuildServicesTemplate(eng, settings.settings);
+  installer.InstallBindings(eng);
+  st->sound = project.Resolve<SoundManager>();
 
   if (options_.bot) ps.CreateObject("Autoplayer").AddComponent<Autoplayer>();
   if (!script_.steps.empty()) ps.CreateObject("Script").AddComponent<ScriptPlayer>().script = &script_;

@@ -23,6 +23,12 @@
 #include "tests/game/support/temp_dir.h"
 #include <gtest/gtest.h>
 
+#include "game/flow/project_installer.h"
+#include "game/level/catalogue_loader.h"
+#include "game/screens/sound_manager.h"
+#include "game/services/services_template.h"
+#include "sdk/settings/game_settings.h"
+
 namespace {
 
 TEST(ServicesOptions, RemoteConfigAndAdsAreCheckedStrictly) {
@@ -63,7 +69,6 @@ struct Program {
 
   explicit Program(const std::string& url, const app::ServicesTuning& tuning = {}) {
     BrenvoLibs::Config::ResetDefaults("com.twinchop.game", "com.twinchop.game", {"A", "B"});
-    DeclareGameSignals(eng.signals());
     eng.container().BindInstance<engine::PlatformServices>(&platform);
     eng.container().BindInstance<RunLog>(&log);
     log.SetClock(&eng.time().time, &eng.time().frameCount);
@@ -73,6 +78,15 @@ struct Program {
     std::string error;
     services = app::SetupServices(eng, o, dir.path, &error, tuning);
     EXPECT_NE(services, nullptr) << error;
+    // The composition root on the SDKs, as the program does.
+    ProjectInstaller installer;
+    auto settings = sdk::settings::LoadGameSettings(DefaultAssetFolder() + "/settings.json");
+    EXPECT_TRUE(settings.ok()) << settings.error;
+    installer.modulesTemplate = &Brenvo::BuildServicesTemplate(eng, settings.settings);
+    engine::GameObject& sound = eng.assets().CreateObject("SoundManager");
+    sound.AddComponent<SoundManager>();
+    installer.soundManagerTemplate = &sound;
+    installer.InstallBindings(eng);
     eng.RegisterScene(std::string(Const::SceneGame), [this](engine::Scene&) {
       goalAtLoad = LevelAim::GoalForLevel(1);
       loadedAt = eng.time().time;

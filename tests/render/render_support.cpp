@@ -1,0 +1,103 @@
+// Render test support: the display, pictures, child runs, scratch folders.
+#include "tests/render/render_support.h"
+
+#include "tools/xvfb_display.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+// Mesa and the X libraries keep some allocations to the end of the process on purpose; the leak checker
+// of sanitizer builds must not count them against us.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libGLX_mesa\nleak:libGLX\nleak:libGLdispatch\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
+         "leak:libEGL_mesa\nleak:libX11\nleak:libxcb\nleak:libdbus\nleak:libSDL2\n";
+}
+
+namespace render_test {
+
+namespace {
+std::unique_ptr<tools::XvfbDisplay> gDisplay;
+std::string gDisplayError;
+}  // namespace
+
+void DisplayTest::SetUp() {
+  if (!gDisplay && gDisplayError.empty()) {
+    gDisplay = std::make_unique<tools::XvfbDisplay>();
+    if (!gDisplay->Start(2400, 2400, &gDisplayError)) gDisplay.reset();
+  }
+  if (!gDisplay) GTEST_SKIP() << "no display for the render tests: " << gDisplayError;
+}
+
+void DisplayTest::TearDownTestSuite() {}
+
+glm::ivec3 Picture::At(int x, int y) const {
+  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return {rgba[i], rgba[i + 1], rgba[i + 2]};
+}
+
+bool LoadPng(const std::string& path, Picture* out) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!data) return false;
+  out->width = w;
+  out->height = h;
+  out->rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  stbi_image_free(data);
+  return true;
+}
+
+bool Near(glm::ivec3 a, glm::ivec3 b, int tolerance) {
+  return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance && std::abs(a.z - b.z) <= tolerance;
+}
+
+glm::ivec3 Rgb(const std::string& hex) {
+  const unsigned v = static_cast<unsigned>(std::stoul(hex.substr(1), nullptr, 16));
+  return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
+}
+
+ScratchDir::ScratchDir() {
+  std::random_device rd;
+  path_ = (std::filesystem::temp_directory_path() / ("twinchop-render-" + std::to_string(rd()))).string();
+  std::filesystem::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+int RunProgram(const std::vector<std::string>& args, std::string* output) {
+  static ScratchDir scratch;
+  const std::string suppressions = scratch.File("lsan.supp");
+  if (!std::filesystem::exists(suppressions)) {
+    std::ofstream f(suppressions);
+    f << __lsan_default_suppressions();
+  }
+  std::string cmd = "LSAN_OPTIONS=suppressions=" + suppressions + ":print_suppressions=0 '" TWINCHOP_BINARY "'";
+  for (const std::string& a : args) cmd += " '" + a + "'";
+  cmd += " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 512> buf{};
+  while (std::fgets(buf.data(), buf.size(), p)) output->append(buf.data());
+  const int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ScreenshotDir() {
+  const std::string dir = TWINCHOP_SCREENSHOT_DIR;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace render_test
