@@ -8,6 +8,7 @@
 #include "app/services_setup.h"
 #include "game/services/ads_manager.h"
 #include "game/services/services_template.h"
+#include "game/screens/test_ad_screen.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -224,6 +225,7 @@ struct Session::State {
   std::unique_ptr<engine::RecordingPlatform> platform;
   std::unique_ptr<Vibration> vibration;
   std::unique_ptr<Services> services;
+  std::shared_ptr<Brenvo::TestAdScreen> adScreen;
   RunLog log;
   LevelCatalogues catalogues;
   GameContent content;
@@ -299,6 +301,13 @@ bool Session::Init(std::string* error) {
   installer.modulesTemplate = &Brenvo::BuildServicesTemplate(eng, settings.settings);
   installer.InstallBindings(eng);
   st->sound = project.Resolve<SoundManager>();
+  // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
+  // follows the `viewer` setting, so that their reports stay reproducible.
+  if (!options_.headless) {
+    st->adScreen = Brenvo::TestAdScreen::Create(eng);
+    st->adScreen->SetAutoClose(options_.bot);  // with no finger to close it
+    st->services->SetTestAdView(st->adScreen);
+  }
 
   if (options_.bot) ps.CreateObject("Autoplayer").AddComponent<Autoplayer>();
   if (!script_.steps.empty()) ps.CreateObject("Script").AddComponent<ScriptPlayer>().script = &script_;
