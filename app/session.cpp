@@ -8,7 +8,12 @@
 #include "app/services_setup.h"
 #include "game/services/ads_manager.h"
 #include "game/services/services_template.h"
+#include "game/screens/sound_bank.h"
 #include "game/screens/test_ad_screen.h"
+#if TWINCHOP_HAVE_SDL
+#include "platform/openal/openal_backend.h"
+#include "platform/sdl/adapters.h"
+#endif
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -226,6 +231,8 @@ struct Session::State {
   std::unique_ptr<Vibration> vibration;
   std::unique_ptr<Services> services;
   std::shared_ptr<Brenvo::TestAdScreen> adScreen;
+  std::unique_ptr<engine::PlatformServices> desktop;  // the window's device adapters
+  SoundBank bank;
   RunLog log;
   LevelCatalogues catalogues;
   GameContent content;
@@ -282,11 +289,25 @@ bool Session::Init(std::string* error) {
   st->prefs->Load();
   eng.SetPrefs(st->prefs.get());
   st->platform = std::make_unique<engine::RecordingPlatform>(st->dataDir);
-  st->vibration = std::make_unique<Vibration>(*st->platform);
+  engine::PlatformServices* device = st->platform.get();
+#if TWINCHOP_HAVE_SDL
+  if (!options_.headless) {
+    platform::DesktopPlatformOptions po;
+    po.dataDir = st->dataDir;
+    auto desktop = platform::DesktopPlatform::Create(std::move(po), error);
+    if (!desktop) return false;
+    eng.AddPreFrameHook([p = desktop.get()] { p->Update(); });  // vibration patterns
+    device = desktop.get();
+    st->desktop = std::move(desktop);
+    // Real sound: OpenAL (or silence when the machine has no device), set before anything plays.
+    engine::AudioSystem::Of(eng).SetBackend(platform::CreateDesktopAudio({}, nullptr));
+  }
+#endif
+  st->vibration = std::make_unique<Vibration>(*device);
   st->log.SetClock(&eng.time().time, &eng.time().frameCount);
 
   engine::Container& project = eng.container();
-  project.BindInstance<engine::PlatformServices>(st->platform.get());
+  project.BindInstance<engine::PlatformServices>(device);
   project.BindInstance<Vibration>(st->vibration.get());
   project.BindInstance<RunLog>(&st->log);
   project.BindNew<DeviceClock>(std::make_unique<SystemDeviceClock>());
@@ -301,6 +322,12 @@ bool Session::Init(std::string* error) {
   installer.modulesTemplate = &Brenvo::BuildServicesTemplate(eng, settings.settings);
   installer.InstallBindings(eng);
   st->sound = project.Resolve<SoundManager>();
+  // The synthesised music and effects for a player's ears; headless runs keep the named placeholders
+  // (the recording backend needs no samples, and building the bank costs time).
+  if (!options_.headless) {
+    st->bank = SoundBank::Build();
+    st->bank.Fill(*st->sound);
+  }
   // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
   // follows the `viewer` setting, so that their reports stay reproducible.
   if (!options_.headless) {
