@@ -51,6 +51,7 @@ namespace {
 
 // How long the program goes on after a run has ended: the win screen shows 1.3 s after the finish.
 constexpr double kAfterEndWait = 2.0;
+constexpr double kVideoWait = 20.0;  // seconds a revive video may take after the end screen before the run stops
 constexpr double kDefaultMaxSeconds = 600.0;
 
 std::string DefaultDataDir() {
@@ -390,8 +391,10 @@ bool Session::Done() const {
   if (st.attemptsBegun > levels) return true;
   if (st.attemptsBegun < levels || st.endedAt < 0) return false;
   // The last attempt is over once its end screen has shown and no video is still playing (a revive).
+  // A failed show leaves the ad service "showing", so the wait for a video is bounded.
   auto* ads = st.engine.container().TryResolve<Brenvo::AdsManager>();
-  return st.engine.time().time - st.endedAt >= kAfterEndWait && !(ads && ads->IsShowingAds());
+  const double since = st.engine.time().time - st.endedAt;
+  return since >= kAfterEndWait && (!(ads && ads->IsShowingAds()) || since >= kAfterEndWait + kVideoWait);
 }
 
 void Session::EnterBackground() {
