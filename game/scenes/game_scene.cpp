@@ -148,7 +148,7 @@ void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Playe
 
   // The menu: a tap anywhere starts the run; the shops and settings have their buttons on it.
   GameObject& menu = Fill(s, "Menu", screens);
-  UiBuilder::Label(s, "Title", menu, {0.5f, 0.78f}, {1000, 200}, 140, {0, 0}, "TWIN CHOP", kWhite);
+  UiBuilder::Label(s, "Title", menu, {0.5f, 0.68f}, {1000, 200}, 140, {0, 0}, "TWIN CHOP", kWhite);
   engine::Button& start = Button(s, "StartControl", menu, {0.5f, 0.42f}, {760, 170}, {0, 0}, "TAP TO PLAY", kAccent, 80);
   UiBuilder::Label(s, "HowTo", menu, {0.5f, 0.34f}, {1000, 80}, 44, {0, 0}, "hold each half: one finger, one knife", kWhite);
   controls.Register("start", start);
@@ -237,6 +237,7 @@ void BuildRunScene(Scene& s, const GameContent& content) {
   GameObject& comboObj = UiObject(s, "ComboImage", hud, {0.85f, 1.0f}, {180, 180}, {0, -220});
   auto& comboImage = comboObj.AddComponent<engine::Image>();
   comboImage.raycastTarget(false);
+  if (!content.comboSprites.empty()) comboImage.sprite(content.comboSprites.front());  // combo 1 before the run
   auto& comboAnim = comboObj.AddComponent<engine::Animator>(content.pulseController);
   GameObject& comboFillObj = UiObject(s, "ComboGauge", comboObj, {0.5f, 0.0f}, {160, 18}, {0, -20});
   auto& comboFill = comboFillObj.AddComponent<engine::Image>();
