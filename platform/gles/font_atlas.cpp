@@ -11,8 +11,14 @@
 
 namespace gles {
 
+#if TWINCHOP_EMBEDDED_FONT
+// Generated at build time by font_embed.cmake.
 extern const unsigned char kEmbeddedFont[];
 extern const std::size_t kEmbeddedFontSize;
+#else
+constexpr const unsigned char* kEmbeddedFont = nullptr;
+constexpr std::size_t kEmbeddedFontSize = 0;
+#endif
 
 struct FontAtlas::Font {
   stbtt_fontinfo info;
@@ -23,8 +29,12 @@ FontAtlas::~FontAtlas() = default;
 
 bool FontAtlas::Init(std::string* error) {
   if (ready_) return true;
-  if (kEmbeddedFontSize < 12 || !stbtt_InitFont(&font_->info, kEmbeddedFont, stbtt_GetFontOffsetForIndex(kEmbeddedFont, 0))) {
-    *error = "the embedded UI font cannot be read";
+  if (kEmbeddedFontSize < 12) {
+    *error = "this build has no UI font (platform/gles/font_embed.cmake embeds it); text is not drawn";
+    return false;
+  }
+  if (!stbtt_InitFont(&font_->info, kEmbeddedFont, stbtt_GetFontOffsetForIndex(kEmbeddedFont, 0))) {
+    *error = "the embedded UI font cannot be read; text is not drawn";
     return false;
   }
   scale_ = stbtt_ScaleForMappingEmToPixels(&font_->info, kBakeSize);
@@ -94,7 +104,21 @@ float FontAtlas::Kerning(uint32_t left, uint32_t right) const {
 }
 
 bool FontAtlas::Upload() {
-  if (!ready_) return false;
+  if (!ready_) {
+    // No font: a blank texture keeps the UI pass whole; text simply does not show.
+    if (!texture_) {
+      const uint8_t blank = 0;
+      glGenTextures(1, &texture_);
+      glBindTexture(GL_TEXTURE_2D, texture_);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+    return texture_ != 0;
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (!texture_ || uploadedRows_ != height_) {
     if (!texture_) glGenTextures(1, &texture_);

@@ -1,5 +1,6 @@
 # The UI font, embedded in the program at build time: DejaVu Sans Bold from Debian's fonts-dejavu-core
-# becomes a generated source (gles::kEmbeddedFont, gles::kEmbeddedFontSize) of platform_sdl.
+# becomes a generated source (gles::kEmbeddedFont, gles::kEmbeddedFontSize) of platform_sdl, and
+# TWINCHOP_EMBEDDED_FONT tells the font atlas it is there (without it the game runs without text).
 #   In the build: include(platform/gles/font_embed.cmake) after platform_sdl is defined.
 #   As a script:  cmake -DINPUT=font.ttf -DOUTPUT=out.cpp -P font_embed.cmake
 if(CMAKE_SCRIPT_MODE_FILE)
@@ -28,3 +29,4 @@ add_custom_command(
   COMMENT "Embedding the UI font"
   VERBATIM)
 target_sources(platform_sdl PRIVATE ${TWINCHOP_FONT_SOURCE})
+target_compile_definitions(platform_sdl PRIVATE TWINCHOP_EMBEDDED_FONT=1)

@@ -57,7 +57,7 @@ struct Shape {
       case FruitShape::Banana: {  // a tapered tube along z whose ends curve up
         const float u = p.z / half.z;
         if (std::fabs(u) >= 1.0f) return std::fabs(p.z) - half.z + 0.001f;
-        const float r0 = std::min(half.x, half.y) * 0.72f;
+        const float r0 = std::min(half.x, half.y) * 0.8f;
         const float bend = std::max(0.0f, size.y - 2.0f * r0);
         const float yc = r0 + bend * u * u;
         const float r = r0 * std::pow(1.0f - u * u, 0.3f);
@@ -81,6 +81,7 @@ struct Shape {
 struct Section {
   glm::vec3 centre{0.0f};
   glm::vec3 points[kMaxSegments];
+  bool empty = false;  // the plane misses the fruit (at a pointed end): a point, placed by its neighbour
 };
 
 Section CrossSection(const Shape& shape, float z, int kSegments) {
@@ -96,6 +97,7 @@ Section CrossSection(const Shape& shape, float z, int kSegments) {
     }
   }
   const bool empty = lo > hi;
+  s.empty = empty;
   s.centre = {0.0f, empty ? shape.size.y * 0.5f : 0.5f * (lo + hi), z};
   const float reach = std::max(shape.size.x, shape.size.y);
   for (int j = 0; j < kSegments; ++j) {
@@ -213,11 +215,11 @@ std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, bool coarse) 
 
   const glm::vec4 body = Shiny(fruit.bodyColor, fruit.shape == FruitShape::Banana ? 0.25f : 0.45f);
   // The cut face in the juice's colours: vivid flesh, a paler heart, a thin pale pith under the peel.
-  const glm::vec4 juice = Mix(fruit.colorA, fruit.colorB, 0.35f);
+  const glm::vec4 juice = Mix(fruit.colorA, fruit.colorB, 0.15f);
   const glm::vec4 peel = Shiny(Darken(fruit.bodyColor, 0.1f), 0.1f);
   const glm::vec4 pith = Shiny(Lighten(Mix(fruit.bodyColor, juice, 0.5f), 0.55f), 0.05f);
-  const glm::vec4 flesh = Shiny(Lighten(juice, 0.08f), 0.5f);
-  const glm::vec4 core = Shiny(Lighten(juice, 0.4f), 0.5f);
+  const glm::vec4 flesh = Shiny(Lighten(juice, 0.1f), 0.6f);
+  const glm::vec4 core = Shiny(Lighten(juice, 0.4f), 0.6f);
   const glm::vec4 tipBrown{0.36f, 0.25f, 0.13f, 0.1f};
 
   std::vector<MeshData> out(static_cast<size_t>(pieces));
@@ -233,6 +235,14 @@ std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, bool coarse) 
       const float s = s0 + (s1 - s0) * static_cast<float>(i) / ringsPerPiece;
       const float z = i == 0 ? z0 : i == ringsPerPiece ? z1 : DepthAt(s, half);
       rings.push_back(CrossSection(shape, z, kSegments));
+    }
+    // A pointed end closes on the height of the section next to it (a banana's tips curve up).
+    for (size_t i = 0; i < rings.size(); ++i) {
+      if (!rings[i].empty) continue;
+      const size_t near = i == 0 ? 1 : i - 1;
+      if (near >= rings.size() || rings[near].empty) continue;
+      rings[i].centre.y = rings[near].centre.y;
+      for (int j = 0; j < kSegments; ++j) rings[i].points[j] = rings[i].centre;
     }
     // The side: one vertex per outline point, smooth normals from the field.
     std::vector<uint32_t> ids(rings.size() * kSegments);

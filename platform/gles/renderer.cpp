@@ -1,6 +1,7 @@
 // The renderer: set-up, context loss, the frame, icons from models, read-back and PNG files.
 #include "platform/gles/renderer.h"
 
+#include "engine/core/log.h"
 #include "engine/engine.h"
 #include "game/level/knife_model.h"
 #include "game/level/sliceable.h"
@@ -40,7 +41,8 @@ Renderer::~Renderer() = default;
 bool Renderer::Init(engine::Engine& engine, std::string* error) {
   if (!cpuReady_) {
     scene_.BuildModels(engine);
-    if (!font_.Init(error)) return false;
+    std::string fontError;
+    if (!font_.Init(&fontError)) engine::Log::Get().Error(fontError);  // the game still plays, without text
     sprites_.Init(font_);
     cpuReady_ = true;
   }

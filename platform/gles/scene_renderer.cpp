@@ -77,9 +77,9 @@ void main() {
   // Sky and ground light, the sun, a polished highlight, a soft rim that lifts shapes off the backdrop.
   vec3 ambient = mix(vec3(0.42, 0.40, 0.42), vec3(0.62, 0.64, 0.70), n.y * 0.5 + 0.5);
   vec3 h = normalize(uLightDir + v);
-  float spec = pow(max(dot(n, h), 0.0), mix(10.0, 80.0, vShine)) * vShine;
+  float highlight = pow(max(dot(n, h), 0.0), mix(10.0, 80.0, vShine)) * vShine;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-  vec3 c = vColor * (ambient + diffuse * vec3(0.62, 0.6, 0.56)) + vec3(spec * 0.7 + rim);
+  vec3 c = vColor * (ambient + diffuse * vec3(0.62, 0.6, 0.56)) + vec3(highlight * 0.7 + rim);
   float d = length(vWorld - uEye);
   float f = uFog.z * clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   fragColor = vec4(mix(c, uFogColor.rgb, f), 1.0);
@@ -681,7 +681,9 @@ void SceneRenderer::SetMeshUniforms(const glm::mat4& viewProj, glm::vec3 eye, bo
   glUseProgram(meshProgram_);
   glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3f(mu_.eye, eye.x, eye.y, eye.z);
-  const glm::vec3 light = glm::normalize(glm::vec3(0.35f, 0.85f, -0.45f));
+  // From above, a little to the right and behind the camera: the tops and the faces towards the
+  // player (a blade's flat, a cut face) both catch it.
+  const glm::vec3 light = glm::normalize(glm::vec3(0.3f, 0.75f, -0.6f));
   glUniform3f(mu_.lightDir, light.x, light.y, light.z);
   const glm::vec4 fog = stats_.fogColor;
   glUniform4f(mu_.fogColor, fog.x, fog.y, fog.z, fog.w);

@@ -270,8 +270,8 @@ void SpriteAtlas::Init(FontAtlas& font) {
   dirty_ = true;
 }
 
-const SpriteRect* SpriteAtlas::Find(std::string_view name) const {
-  auto it = sprites_.find(std::string(name));
+const SpriteRect* SpriteAtlas::Find(const std::string& name) const {
+  auto it = sprites_.find(name);
   return it == sprites_.end() ? nullptr : &it->second;
 }
 

@@ -28,7 +28,7 @@ class SpriteAtlas {
 
   // Draws the built-in sprites (the badges' digits come from `font`).
   void Init(FontAtlas& font);
-  const SpriteRect* Find(std::string_view name) const;
+  const SpriteRect* Find(const std::string& name) const;
   // A free cell for a picture drawn into the texture later; null when the atlas is full.
   const SpriteRect* Reserve(const std::string& name);
   std::vector<std::string> Names() const;

@@ -25,7 +25,8 @@ namespace gles {
 
 namespace {
 
-// Modes: 0 a (rounded) rectangle of the colour, 1 a sprite, 2 text, 3 text with outline and shadow.
+// Modes: 0 a (rounded) rectangle of the colour, 1 a sprite, 2 text, 3 text with outline and shadow,
+// 4 the outline of a rounded rectangle (a selection frame; p0 = its width in pixels).
 // p0/p1: for modes 0-1 a radial fill (p0 = amount, < 0 none; p1 = start angle, plus 10 when it runs
 // counter-clockwise); for mode 3 the shadow's offset in pixels.
 const char* kUiVs = R"(#version 300 es
@@ -69,11 +70,14 @@ float RadialKeep() {
 void main() {
   float mode = vParams.x;
   vec4 c = vColor;
-  if (mode < 0.5) {
+  if (mode < 0.5 || mode > 3.5) {
     float r = min(vParams.y, min(vLocal.z, vLocal.w));
     vec2 q = abs(vLocal.xy) - vLocal.zw + vec2(r);
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    c.a *= clamp(0.5 - d, 0.0, 1.0) * RadialKeep();
+    if (mode > 3.5)
+      c.a *= clamp(0.5 - d, 0.0, 1.0) * clamp(0.5 + d + vParams.z, 0.0, 1.0);  // an outline p0 pixels wide
+    else
+      c.a *= clamp(0.5 - d, 0.0, 1.0) * RadialKeep();
   } else if (mode < 1.5) {
     c *= texture(uSprites, vTexel / vec2(textureSize(uSprites, 0)));
     c.a *= RadialKeep();
@@ -98,6 +102,9 @@ void main() {
   fragColor = c;
 }
 )";
+
+// Sprite names drawn as a frame rather than from the atlas.
+bool IsFrameSprite(const std::string& name) { return name == "selector" || name == "frame" || name == "outline"; }
 
 float Luma(glm::vec3 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
 
@@ -291,7 +298,7 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
   ++stats_.images;
   const float w = r.x1 - r.x0, h = r.y1 - r.y0;
   const SpriteRect* sprite = image.sprite().empty() ? nullptr : sprites_.Find(image.sprite());
-  if (!image.sprite().empty() && !sprite && unknownSprites_.insert(image.sprite()).second)
+  if (!image.sprite().empty() && !sprite && !IsFrameSprite(image.sprite()) && unknownSprites_.insert(image.sprite()).second)
     engine::Log::Get().Info("UI: no sprite named '" + image.sprite() + "'; it is drawn as a rounded rectangle");
   const bool filled = image.type() == engine::Image::Type::Filled;
   const float amount = filled ? image.fillAmount() : 1.0f;
@@ -336,6 +343,12 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
     return;
   }
   const PixelRect none{0, 0, 0, 0};
+  if (IsFrameSprite(image.sprite())) {
+    // A selection mark: a frame drawn at its size, crisp however large the cell.
+    const float m = std::min(w, h);
+    Quad(area, none, color, 4.0f, m * 0.14f, std::max(3.0f, m * 0.045f));
+    return;
+  }
   if (filled && image.sprite().empty() && image.fillMethod() != engine::Image::FillMethod::Radial360) {
     // A gauge: a pill over the dim track of what is still to fill.
     const float radius = std::min(w, h) * 0.5f;

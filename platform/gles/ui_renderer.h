@@ -1,8 +1,9 @@
 // The UI drawn from the UI model over the 3D view, generic over the engine's UI components: every enabled
 // canvas (in draw order), its active objects depth first (later siblings on top), each one's Image and Text.
 //
-// - Image: its sprite from the sprite atlas, tinted by its colour; no sprite: a plain rectangle; a name the
-//   atlas does not hold: a rounded rectangle of the colour (with a lip below when it is a button). Filled
+// - Image: its sprite from the sprite atlas, tinted by its colour; no sprite: a plain rectangle; "selector"
+//   (also "frame", "outline"): a rounded frame; a name the atlas does not hold: a rounded rectangle of the
+//   colour (with a lip below when it is a button). Filled
 //   images show their fill amount (horizontal, vertical, radial); a filled bar without a sprite is a pill
 //   over a dim track of the part still to fill.
 // - Text: the embedded font, wrapped at word boundaries inside the rectangle, aligned as asked; light text

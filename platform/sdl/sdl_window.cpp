@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace platform::sdl {
 
 Window::~Window() { Close(); }
@@ -13,12 +15,21 @@ bool Window::Open(const WindowOptions& o, std::string* error) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     *error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;
   }
   videoStarted_ = true;
   wantVsync_ = o.vsync;
+  int width = o.width, height = o.height;
+  SDL_Rect usable;
+  if (o.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // A small laptop screen: keep the portrait shape, lose some size (and leave room for the title bar).
+    const double k = std::min({1.0, 0.92 * usable.w / width, 0.92 * usable.h / height});
+    width = std::max(64, static_cast<int>(width * k));
+    height = std::max(64, static_cast<int>(height * k));
+  }
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : 0);
   for (int samples : {o.multisample, 0}) {
     SDL_GL_ResetAttributes();
@@ -32,7 +43,7 @@ bool Window::Open(const WindowOptions& o, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (window_ && CreateContext(error)) return true;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;

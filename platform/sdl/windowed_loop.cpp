@@ -41,7 +41,10 @@ bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const W
   WindowedResult result;
   Window window;
   WindowOptions wo = options.window;
-  if (options.fixedStep) wo.vsync = false;
+  if (options.fixedStep) {
+    wo.vsync = false;
+    wo.fitToDisplay = false;  // pictures come out at the size asked for
+  }
   if (!window.Open(wo, error)) return false;
 
   gles::Renderer renderer;

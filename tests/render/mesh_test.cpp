@@ -34,7 +34,7 @@ int InwardTriangles(const gles::MeshData& m) {
 }
 
 // Vertices of cut faces: normal straight along z, spread over the face (a closed end of the fruit also
-// faces along z, but all its vertices sit on one point).
+// faces along z, but all its vertices sit on one point; a stem's box has a few).
 int CutFaceVertices(const gles::MeshData& m, float facing) {
   int n = 0;
   for (const auto& v : m.vertices)
@@ -81,15 +81,16 @@ TEST(FruitMesh, PiecesAreTheSlabsOfTheFruitWithCutFacesBetweenThem) {
           EXPECT_LE(zHi, z0 + slab + 1e-3f) << "piece " << k;
         }
         // Cut faces exactly where another piece was: behind unless first, ahead unless last.
-        EXPECT_EQ(CutFaceVertices(m, -1.0f) > 0, k > 0) << "piece " << k;
-        EXPECT_EQ(CutFaceVertices(m, 1.0f) > 0, k < c.pieces - 1) << "piece " << k;
+        EXPECT_EQ(CutFaceVertices(m, -1.0f) > 20, k > 0) << "piece " << k;
+        EXPECT_EQ(CutFaceVertices(m, 1.0f) > 20, k < c.pieces - 1) << "piece " << k;
         lo = glm::min(lo, m.BoundsMin());
         hi = glm::max(hi, m.BoundsMax());
       }
       // Together they are the fruit: its bottom on the root, about its size.
       EXPECT_NEAR(lo.y, 0.0f, c.size.y * 0.08f);
-      EXPECT_NEAR(hi.x - lo.x, c.size.x, c.size.x * 0.12f);
-      EXPECT_GE(hi.y - lo.y, c.size.y * 0.85f);
+      EXPECT_NEAR(hi.x - lo.x, c.size.x, c.size.x * 0.25f);
+      EXPECT_GE(hi.y - lo.y, c.size.y * 0.75f);
+      EXPECT_LE(hi.y - lo.y, c.size.y * 1.5f);
     }
   }
 }

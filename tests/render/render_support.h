@@ -12,17 +12,12 @@
 #include <string>
 #include <vector>
 
-namespace tools {
-class XvfbDisplay;
-}
-
 namespace render_test {
 
 // Tests that need a display derive from this: one Xvfb per test program, started on first need.
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override;
-  static void TearDownTestSuite();
 };
 
 struct Picture {
@@ -56,7 +51,6 @@ class ScratchDir {
 };
 
 // Runs the program (TWINCHOP_BINARY) with `args`; its exit status, or -1 when it could not run.
-// Leak reports from the GL driver's own allocations are silenced for it in sanitizer builds.
 int RunProgram(const std::vector<std::string>& args, std::string* output);
 
 // Where the screenshots go (build/screenshots), made when missing.

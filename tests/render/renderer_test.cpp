@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/flow/const.h"
@@ -21,8 +22,13 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <atomic>
 #include <functional>
 #include <string>
+
+namespace render_test {
+extern std::atomic<long long> gAllocations;  // alloc_counter.cpp
+}
 
 namespace {
 
@@ -226,6 +232,12 @@ TEST_F(RendererTest, UiImagesTextAndControlLooks) {
     engine::GameObject& on = box("Pressed", {200, 300}, {80, 80});
     on.AddComponent<engine::Image>().color(magenta);
     pressed = &on.AddComponent<engine::Button>();
+    // A mask 40 wide around a child 100 wide: only the middle shows.
+    engine::GameObject& mask = box("Mask", {270, 60}, {40, 40});
+    mask.AddComponent<engine::RectMask>();
+    engine::GameObject& inside = s.CreateObject("Inside", &mask);
+    engine::RectTransform::Ensure(inside).sizeDelta({100, 100});
+    inside.AddComponent<engine::Image>().color(magenta);
     auto& label = box("Label", {160, 150}, {300, 100}).AddComponent<engine::Text>();
     label.text("88");
     label.fontSize(80);
@@ -242,6 +254,8 @@ TEST_F(RendererTest, UiImagesTextAndControlLooks) {
   EXPECT_TRUE(render_test::Near(normal, {255, 0, 255}, 2));
   EXPECT_GT(p.Count(10, 280, 310, 380, [](glm::ivec3 c) { return c.x > 230 && c.y > 230 && c.z > 230; }), 300)
       << "white text";
+  EXPECT_TRUE(render_test::Near(p.At(270, 420), {255, 0, 255}, 2)) << "inside the mask";
+  EXPECT_FALSE(render_test::Near(p.At(300, 420), {255, 0, 255}, 80)) << "clipped by the mask";
 
   engine::PointerEventData press(nullptr);
   press.button = engine::PointerButton::Left;
@@ -267,4 +281,32 @@ TEST_F(RendererTest, ALostContextIsRebuiltToTheSamePicture) {
   long diff = 0;
   for (size_t i = 0; i < before.rgba.size(); ++i) diff += std::abs(before.rgba[i] - after.rgba[i]);
   EXPECT_LT(static_cast<double>(diff) / static_cast<double>(before.rgba.size()), 0.5);
+}
+
+TEST_F(RendererTest, DrawingAFrameAllocatesNothingOnceTheSceneIsKnown) {
+  Show([&](engine::Scene& s) {
+    Theme(s);
+    Camera(s, {0, 3.4f, -3.6f}, 28.0f);
+    for (int i = 0; i < 12; ++i) Fruit(s, {static_cast<float>(i % 2) - 0.5f, 0, 2.0f + static_cast<float>(i)});
+    engine::GameObject& juice = s.CreateObject("Juice");
+    juice.position({0, 0.5f, 3});
+    juice.AddComponent<engine::ParticleSystem>().startLifetime = 10.0f;
+    engine::GameObject& canvas = s.CreateObject("Canvas");
+    engine::RectTransform::Ensure(canvas);
+    canvas.AddComponent<engine::Canvas>();
+    engine::GameObject& label = s.CreateObject("Label", &canvas);
+    engine::RectTransform::Ensure(label).sizeDelta({300, 100});
+    label.AddComponent<engine::Text>().text("SCORE 123");
+    engine::GameObject& bar = s.CreateObject("Bar", &canvas);
+    engine::RectTransform::Ensure(bar);
+    auto& fill = bar.AddComponent<engine::Image>();
+    fill.type(engine::Image::Type::Filled);
+    fill.fillAmount(0.4f);
+  });
+  for (int i = 0; i < 3; ++i) renderer.Render(eng, kWidth, kHeight);  // the driver settles its state
+  const long long before = render_test::gAllocations.load();
+  for (int i = 0; i < 5; ++i) renderer.Render(eng, kWidth, kHeight);
+  EXPECT_EQ(render_test::gAllocations.load() - before, 0);
+  EXPECT_GT(renderer.stats().scene.meshInstances, 20);
+  EXPECT_GT(renderer.stats().ui.texts, 0);
 }

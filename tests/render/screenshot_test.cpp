@@ -95,10 +95,11 @@ HudBox ComboBox(int w, int h) {
 
 TEST_F(Screenshots, ARunWithCutPiecesInTheAirAndARageRun) {
   // Cut pieces in the air: the autoplayer chops; photographed a few frames after one of its cuts.
-  const Json probe = Run(Shot("probe.png"), 900, {"--bot"});
+  render_test::ScratchDir scratch;
+  const Json probe = Run(scratch.File("probe.png"), 900, {"--bot"});
   const std::vector<Cut> cuts = Cuts(probe);
   ASSERT_GE(cuts.size(), 8u) << "the autoplayer should be chopping by then";
-  const int64_t cutFrame = cuts[7].frame + 7;
+  const int64_t cutFrame = cuts[7].frame + 12;  // a fifth of a second later, the pieces are up
   const std::string runPng = Shot("run_cut_pieces.png");
   const Json run = Run(runPng, cutFrame + 1, {"--bot"});
   ASSERT_EQ(Cuts(run).size() >= 8, true);
@@ -130,10 +131,9 @@ TEST_F(Screenshots, ARunWithCutPiecesInTheAirAndARageRun) {
   // Rage: both knives held at level 1 from the start of the run, photographed once the combo is at 4.
   const double loaded = FirstTimeOf(probe, "scene_loaded", "Game");
   ASSERT_GE(loaded, 0.0);
-  render_test::ScratchDir scratch;
   const std::string script = scratch.File("both.txt");
   std::ofstream(script) << loaded + 0.5 << " tap start\n" << loaded + 1.0 << " press right\n" << loaded + 1.0 << " press left\n";
-  const Json rageProbe = Run(Shot("probe.png"), 2400, {"--script", script});
+  const Json rageProbe = Run(scratch.File("probe.png"), 2400, {"--script", script});
   int64_t rageFrame = -1;
   for (const Cut& c : Cuts(rageProbe))
     if (c.combo >= 4) {

@@ -1,0 +1,125 @@
+// The desktop main loop in process: it plays the asked-for frames and writes the screenshot; going to the
+// background saves, lets go of every finger and stops the game until it comes back; a device reset
+// rebuilds the renderer and the picture is still right.
+#include "platform/sdl/windowed_loop.h"
+#include "tests/render/render_support.h"
+
+#include "engine/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/render_settings.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <glm/gtc/quaternion.hpp>
+
+namespace {
+
+const glm::vec4 kFog{0.9f, 0.3f, 0.2f, 1.0f};
+
+void BuildScene(engine::Scene& s) {
+  engine::GameObject& t = s.CreateObject("Theme");
+  t.AddComponent<engine::RenderSettings>().fogColor = kFog;
+  t.AddComponent<engine::LineRenderer>().colorGradient = engine::Gradient({{kFog, 0.0f}, {glm::vec4(1.0f), 1.0f}});
+  engine::GameObject& c = s.CreateObject("MainCamera");
+  c.position({0, 3.4f, -3.6f});
+  c.rotation(glm::quat(glm::radians(glm::vec3(28, 0, 0))));
+  c.AddComponent<engine::Camera>();
+}
+
+void Push(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  SDL_PushEvent(&e);
+}
+
+std::atomic<int> gStepsWhenTimerFired{-1};
+std::atomic<int> gSteps{0};
+
+Uint32 ComeBack(Uint32, void*) {
+  gStepsWhenTimerFired = gSteps.load();
+  Push(SDL_APP_DIDENTERFOREGROUND);
+  return 0;
+}
+
+class WindowedLoopTest : public render_test::DisplayTest {};
+
+}  // namespace
+
+TEST_F(WindowedLoopTest, BackgroundPausesAndSavesAResetRebuildsAndTheShotIsWritten) {
+  engine::Engine eng;
+  eng.RegisterScene("Test", BuildScene);
+  eng.LoadScene("Test");
+  render_test::ScratchDir dir;
+  platform::sdl::WindowedOptions o;
+  o.window.width = 200;
+  o.window.height = 360;
+  o.frames = 8;
+  o.fixedStep = true;
+  o.screenshotFile = dir.File("shot.png");
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
+
+  int saves = 0, stepsAtSave = -1;
+  double draws = 0;
+  platform::sdl::WindowedHooks hooks;
+  hooks.step = [&](float seconds) {
+    EXPECT_FLOAT_EQ(seconds, 1.0f / 60.0f);
+    eng.Tick(seconds);
+    const int step = ++gSteps;
+    if (step == 2) {
+      eng.input().PointerDown({5, 1}, engine::PointerButton::Left, {50, 50});  // a finger is down
+      Push(SDL_APP_WILLENTERBACKGROUND);
+      SDL_AddTimer(200, ComeBack, nullptr);
+    }
+    if (step == 4) Push(SDL_RENDER_DEVICE_RESET);
+    return true;
+  };
+  hooks.save = [&] {
+    ++saves;
+    stepsAtSave = gSteps.load();
+  };
+  hooks.frameDrawn = [&](const gles::FrameStats& stats, double) {
+    ++draws;
+    EXPECT_GT(stats.drawCalls, 0);
+  };
+  std::string error;
+  platform::sdl::WindowedResult result;
+  ASSERT_TRUE(platform::sdl::RunWindowed(eng, o, hooks, &error, &result)) << error;
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
+
+  EXPECT_EQ(result.frames, 8);
+  EXPECT_EQ(draws, 8);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(stepsAtSave, 2);
+  EXPECT_EQ(gStepsWhenTimerFired.load(), 2) << "no frame ran while in the background";
+  EXPECT_EQ(eng.input().HeldPointerCount(), 0) << "the finger was let go";
+  EXPECT_TRUE(result.contextRebuilt);
+  EXPECT_EQ(eng.input().width(), 200);
+
+  render_test::Picture p;
+  ASSERT_TRUE(render_test::LoadPng(o.screenshotFile, &p));
+  EXPECT_EQ(p.width, 200);
+  EXPECT_EQ(p.height, 360);
+  EXPECT_TRUE(render_test::Near(p.At(100, 1), {230, 77, 51}, 3)) << "drawn after the rebuild, not black";
+}
+
+TEST_F(WindowedLoopTest, AScreenshotThatCannotBeWrittenIsAnError) {
+  engine::Engine eng;
+  eng.RegisterScene("Test", BuildScene);
+  eng.LoadScene("Test");
+  platform::sdl::WindowedOptions o;
+  o.window.width = 120;
+  o.window.height = 200;
+  o.frames = 2;
+  o.fixedStep = true;
+  o.screenshotFile = "/nonexistent-folder/shot.png";
+  platform::sdl::WindowedHooks hooks;
+  hooks.step = [&](float seconds) {
+    eng.Tick(seconds);
+    return true;
+  };
+  std::string error;
+  EXPECT_FALSE(platform::sdl::RunWindowed(eng, o, hooks, &error));
+  EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos) << error;
+}
