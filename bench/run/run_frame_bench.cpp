@@ -19,7 +19,11 @@ void BM_RunFrameCombo5(benchmark::State& state) {
   std::string dir = (std::filesystem::temp_directory_path() / "twinchop-bench-run").string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/hold.txt") << "0 press right\n0 press left\n";
+  std::ofstream(dir + "/hold.txt") << "2.2 tap start\n2.3 press right\n2.3 press left\n";  // after the boot screen
+  // Tuning activated on an earlier launch: a goal never reached, so the run goes on. The boot screen's
+  // fetch (no server) ends in failure and applies these stored values.
+  std::ofstream(dir + "/remote_config.json")
+      << R"({"format":1,"values":{"LevelGoal":1000000,"MaxGoal":1000000}})";
   app::Options o;
   o.headless = true;
   o.dataDir = dir;
@@ -30,9 +34,7 @@ void BM_RunFrameCombo5(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  BrenvoLibs::Config::LevelGoal = 1000000;  // a goal never reached: the run goes on
-  BrenvoLibs::Config::MaxGoal = 1000000;
-  for (int i = 0; i < 60 * 30; ++i) session.Step();  // combo 5 comes after about 15 s
+  for (int i = 0; i < 60 * 32; ++i) session.Step();  // boot 2 s, then combo 5 after about 15 s
   auto* score = session.engine().activeScene()->container().TryResolve<ScoreManager>();
   state.counters["combo"] = score ? score->Combo() : 0;
   state.counters["speed"] = SpeedHelper::Speed();
