@@ -62,33 +62,6 @@ std::shared_ptr<const engine::AnimatorController> PulseController() {
   return ctrl;
 }
 
-// A UI element under `parent`, anchored by its corners in the parent (0..1) with a size in canvas units.
-GameObject& UiObject(Scene& s, const char* name, GameObject& parent, glm::vec2 anchor, glm::vec2 size,
-                     glm::vec2 offset = glm::vec2(0)) {
-  GameObject& o = s.CreateObject(name, &parent);
-  auto& rt = engine::RectTransform::Ensure(o);
-  rt.anchorMin(anchor);
-  rt.anchorMax(anchor);
-  rt.sizeDelta(size);
-  rt.anchoredPosition(offset);
-  return o;
-}
-
-engine::Text& Label(Scene& s, const char* name, GameObject& parent, glm::vec2 anchor, glm::vec2 size, int fontSize,
-                    glm::vec2 offset) {
-  GameObject& o = UiObject(s, name, parent, anchor, size, offset);
-  auto& t = o.AddComponent<engine::Text>();
-  t.fontSize(fontSize);
-  t.alignment(engine::TextAnchor::MiddleCenter);
-  t.raycastTarget(false);
-  return t;
-}
-
-struct Knives {
-  Player* main = nullptr;
-  Player* second = nullptr;
-};
-
 Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool main) {
   GameObject& k = s.CreateObject(std::string(main ? GameLayout::kMainKnifeName : GameLayout::kSecondKnifeName), &rig);
   const glm::vec3 anchor = main ? LevelLayout::kMainLaneAnchor : LevelLayout::kSecondLaneAnchor;
@@ -231,20 +204,20 @@ void BuildRunScene(Scene& s, const GameContent& content) {
   engine::RectTransform::Ensure(hud);
   hud.AddComponent<engine::Canvas>();
   hud.AddComponent<engine::CanvasScaler>().matchWidthOrHeight(0.5f);
-  engine::Text& levelText = Label(s, "LevelLabel", hud, {0.5f, 1.0f}, {600, 90}, 56, {0, -120});
-  engine::Text& scoreText = Label(s, "ScoreLabel", hud, {0.5f, 1.0f}, {600, 140}, 110, {0, -240});
+  engine::Text& levelText = UiBuilder::Label(s, "LevelLabel", hud, {0.5f, 1.0f}, {600, 90}, 56, {0, -120});
+  engine::Text& scoreText = UiBuilder::Label(s, "ScoreLabel", hud, {0.5f, 1.0f}, {600, 140}, 110, {0, -240});
   auto& scoreAnim = scoreText.gameObject().AddComponent<engine::Animator>(content.pulseController);
-  GameObject& comboObj = UiObject(s, "ComboImage", hud, {0.85f, 1.0f}, {180, 180}, {0, -220});
+  GameObject& comboObj = UiBuilder::Object(s, "ComboImage", hud, {0.85f, 1.0f}, {180, 180}, {0, -220});
   auto& comboImage = comboObj.AddComponent<engine::Image>();
   comboImage.raycastTarget(false);
   if (!content.comboSprites.empty()) comboImage.sprite(content.comboSprites.front());  // combo 1 before the run
   auto& comboAnim = comboObj.AddComponent<engine::Animator>(content.pulseController);
-  GameObject& comboFillObj = UiObject(s, "ComboGauge", comboObj, {0.5f, 0.0f}, {160, 18}, {0, -20});
+  GameObject& comboFillObj = UiBuilder::Object(s, "ComboGauge", comboObj, {0.5f, 0.0f}, {160, 18}, {0, -20});
   auto& comboFill = comboFillObj.AddComponent<engine::Image>();
   comboFill.type(engine::Image::Type::Filled);
   comboFill.fillAmount(0);
   comboFill.raycastTarget(false);
-  GameObject& goalObj = UiObject(s, "GoalGauge", hud, {0.5f, 1.0f}, {640, 28}, {0, -330});
+  GameObject& goalObj = UiBuilder::Object(s, "GoalGauge", hud, {0.5f, 1.0f}, {640, 28}, {0, -330});
   auto& goalImage = goalObj.AddComponent<engine::Image>();
   goalImage.type(engine::Image::Type::Filled);
   goalImage.fillAmount(0);
