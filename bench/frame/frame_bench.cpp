@@ -4,54 +4,27 @@
 // Every frame is drawn and advances the game by 1/60 s, with no vsync and no cap, so the frame time is
 // the cost of a frame.
 //   Run: ./build/bench_frame [--size WxH] [--seed N] [--levels N] [--use-display]
-#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/session.h"
 #include "bench/common/alloc_counter.h"
+#include "bench/common/window_bench.h"
 #include "engine/engine.h"
 #include "platform/gles/gl.h"
 #include "platform/sdl/windowed_loop.h"
-#include "tools/xvfb_display.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point kMainStart = Clock::now();  // as early as this program's own code runs
-
-// Seconds since the kernel started this process (its start time has a clock tick's resolution).
-double SecondsSinceProcessStart() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string f;
-  unsigned long long start = 0;
-  for (int i = 3; i <= 22 && fields >> f; ++i)
-    if (i == 22) start = std::stoull(f);
-  std::ifstream uptime("/proc/uptime");
-  double up = 0;
-  uptime >> up;
-  return up - static_cast<double>(start) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
-}
 
 }  // namespace
 
@@ -61,7 +34,7 @@ int main(int argc, char** argv) {
   bool useDisplay = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
+    if (a == "--size" && i + 1 < argc && bench::ParseSize(argv[i + 1], &width, &height)) {
       ++i;
     } else if (a == "--seed" && i + 1 < argc) {
       seed = std::stoull(argv[++i]);
@@ -78,13 +51,7 @@ int main(int argc, char** argv) {
   }
 
   tools::XvfbDisplay xvfb;
-  if (!useDisplay) {
-    std::string error;
-    if (!xvfb.Start(std::max(width, 2048), std::max(height, 2048), &error)) {
-      std::fprintf(stderr, "bench_frame: %s\n", error.c_str());
-      return 1;
-    }
-  }
+  if (!bench::StartDisplay(xvfb, useDisplay, width, height, "bench_frame")) return 1;
 
   const std::string dir = (std::filesystem::temp_directory_path() / ("twinchop-bench-frame-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(dir);
@@ -109,6 +76,10 @@ int main(int argc, char** argv) {
   wo.fixedStep = true;
   std::vector<double> frameMs;
   std::vector<int> drawCalls, triangles;
+  // Room for a long level, so that this program's own bookkeeping does not show in the allocation counts.
+  frameMs.reserve(1 << 15);
+  drawCalls.reserve(1 << 15);
+  triangles.reserve(1 << 15);
   double firstFrameFromProcess = -1, firstFrameFromMain = -1;
   std::string rendererName;
   long long allocationsBefore = 0;
@@ -116,7 +87,7 @@ int main(int argc, char** argv) {
   platform::sdl::WindowedHooks hooks;
   long long stepAllocations = 0;  // inside the engine's frame (game, then drawing), after the warm-up
   long long drawAllocations = 0;  // inside the drawing alone
-  int framesDrawingAllocated = 0;
+  int framesDrawingAllocated = 0, framesAllocated = 0;
   bool drawWrapped = false;
   hooks.step = [&](float seconds) {
     if (!drawWrapped) {  // the loop has set its draw hook by now: count around it
@@ -133,12 +104,16 @@ int main(int argc, char** argv) {
     }
     const long long before = bench::Allocations();
     const bool more = session.Step(seconds);
-    if (frameMs.size() >= kWarmUp) stepAllocations += bench::Allocations() - before;
+    if (frameMs.size() >= kWarmUp) {
+      const long long made = bench::Allocations() - before;
+      stepAllocations += made;
+      if (made > 0) ++framesAllocated;
+    }
     return more;
   };
   hooks.frameDrawn = [&](const gles::FrameStats& stats, double seconds) {
     if (firstFrameFromProcess < 0) {
-      firstFrameFromProcess = SecondsSinceProcessStart();
+      firstFrameFromProcess = bench::SecondsSinceProcessStart();
       firstFrameFromMain = std::chrono::duration<double>(Clock::now() - kMainStart).count();
       rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     }
@@ -157,15 +132,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double meanMs = std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(std::max<size_t>(1, frameMs.size()));
   const double meanCalls =
       std::accumulate(drawCalls.begin(), drawCalls.end(), 0.0) / static_cast<double>(std::max<size_t>(1, drawCalls.size()));
   const double meanTris =
       std::accumulate(triangles.begin(), triangles.end(), 0.0) / static_cast<double>(std::max<size_t>(1, triangles.size()));
   std::printf("bench_frame: %dx%d, %d level(s) by the autoplayer, seed %llu, %zu frames, renderer: %s\n", width, height, levels,
               static_cast<unsigned long long>(seed), frameMs.size(), rendererName.c_str());
-  std::printf("  frame time (ms): mean %.2f  median %.2f  p95 %.2f  p99 %.2f  max %.2f\n", meanMs, Percentile(frameMs, 0.5),
-              Percentile(frameMs, 0.95), Percentile(frameMs, 0.99), Percentile(frameMs, 1.0));
+  std::printf("  frame time (ms): %s\n", bench::FrameTimeSummary(frameMs).c_str());
   std::printf("  draw calls per frame: mean %.1f  max %d   triangles per frame: mean %.0f  max %d\n", meanCalls,
               drawCalls.empty() ? 0 : *std::max_element(drawCalls.begin(), drawCalls.end()), meanTris,
               triangles.empty() ? 0 : *std::max_element(triangles.begin(), triangles.end()));
@@ -175,7 +148,8 @@ int main(int argc, char** argv) {
                 kWarmUp, static_cast<double>(allocations) / static_cast<double>(frameMs.size() - kWarmUp),
                 static_cast<double>(stepAllocations) / static_cast<double>(frameMs.size() - kWarmUp),
                 static_cast<double>(drawAllocations) / static_cast<double>(frameMs.size() - kWarmUp));
-    std::printf("  frames whose drawing allocated: %d of %zu\n", framesDrawingAllocated, frameMs.size() - kWarmUp);
+    std::printf("  frames that allocated: %d of %zu, %d of them while drawing\n", framesAllocated, frameMs.size() - kWarmUp,
+                framesDrawingAllocated);
   }
   std::printf("  start-up: %.0f ms from process start to the first frame drawn (%.0f ms of it after static initialisation)\n",
               firstFrameFromProcess * 1000.0, firstFrameFromMain * 1000.0);

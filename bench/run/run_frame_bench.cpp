@@ -2,12 +2,12 @@
 // endless goal so the run never finishes), and heap allocations per frame after the start (goal: 0).
 // Run: ./build/bench_run
 #include <filesystem>
-#include <fstream>
 
 #include <benchmark/benchmark.h>
 
 #include "app/session.h"
 #include "bench/common/alloc_counter.h"
+#include "bench/common/combo5_run.h"
 #include "engine/engine.h"
 #include "game/scoring/score_manager.h"
 #include "game/scoring/speed_helper.h"
@@ -19,22 +19,13 @@ void BM_RunFrameCombo5(benchmark::State& state) {
   std::string dir = (std::filesystem::temp_directory_path() / "twinchop-bench-run").string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/hold.txt") << "2.2 tap start\n2.3 press right\n2.3 press left\n";  // after the boot screen
-  // Tuning activated on an earlier launch: a goal never reached, so the run goes on. The boot screen's
-  // fetch (no server) ends in failure and applies these stored values.
-  std::ofstream(dir + "/remote_config.json")
-      << R"({"format":1,"values":{"LevelGoal":1000000,"MaxGoal":1000000}})";
-  app::Options o;
-  o.headless = true;
-  o.dataDir = dir;
-  o.scriptFile = dir + "/hold.txt";
-  app::Session session(o);
+  app::Session session(bench::Combo5RunOptions(dir, /*headless=*/true));
   std::string error;
   if (!session.Init(&error)) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (int i = 0; i < 60 * 32; ++i) session.Step();  // boot 2 s, then combo 5 after about 15 s
+  for (int i = 0; i < bench::kFramesToCombo5; ++i) session.Step();
   auto* score = session.engine().activeScene()->container().TryResolve<ScoreManager>();
   state.counters["combo"] = score ? score->Combo() : 0;
   state.counters["speed"] = SpeedHelper::Speed();
@@ -44,8 +35,9 @@ void BM_RunFrameCombo5(benchmark::State& state) {
     session.Step();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames ? frames : 1);
+  const long long made = bench::Allocations() - before;
+  state.counters["allocs"] = static_cast<double>(made);  // in all the measured frames together
+  state.counters["allocs_per_frame"] = static_cast<double>(made) / static_cast<double>(frames ? frames : 1);
   state.counters["objects"] = static_cast<double>(session.engine().activeScene()->ObjectCount());
 }
 BENCHMARK(BM_RunFrameCombo5)->Unit(benchmark::kMicrosecond);

@@ -51,7 +51,6 @@ std::int64_t SimClock::UnixMillis(double t) const {
 }
 
 void SimClock::RunUntil(double t) {
-  std::vector<Scheduler*> schedulers;
   {
     std::lock_guard lock(mutex_);
     assert(!running_ &&
@@ -59,9 +58,11 @@ void SimClock::RunUntil(double t) {
     now_ = std::max(now_, t);
     t = now_;
     running_ = true;
-    schedulers = schedulers_;
+    // A copy, so that a scheduler attached by a task waits for the next step; into kept storage,
+    // so that a frame's step allocates nothing.
+    stepping_.assign(schedulers_.begin(), schedulers_.end());
   }
-  for (Scheduler* scheduler : schedulers) scheduler->RunDue(t);
+  for (Scheduler* scheduler : stepping_) scheduler->RunDue(t);
   std::lock_guard lock(mutex_);
   running_ = false;
 }

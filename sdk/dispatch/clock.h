@@ -66,6 +66,7 @@ class SimClock final : public Clock {
   mutable std::mutex mutex_;
   double now_ = 0.0;
   std::vector<Scheduler*> schedulers_;
+  std::vector<Scheduler*> stepping_;  // RunUntil's copy of schedulers_ (main thread only)
   bool running_ = false;
 };
 

@@ -68,6 +68,11 @@ class Worker final : public Scheduler {
   void RunDue(double t) override {
     std::unique_lock lock(mutex_);
     if (stop_) return;
+    if (queue_.empty() || queue_.front().due > t) {
+      // Nothing falls due: the step ends here, without a round trip to the thread (most frames).
+      taskTime_ = std::max(taskTime_, t);
+      return;
+    }
     limit_ = t;
     stepping_ = true;
     wake_.notify_one();
