@@ -460,7 +460,11 @@ bool Animator::FireEvents(size_t layer, uint32_t generation) {
     to = std::min(to, 1.0);
   }
   const uint32_t serial = lr.serial;
-  for (double pass = firstPass; pass <= lastPass; pass += 1.0) {
+  // Counted, not stepped: past 2^53 (a clip sped up without bound) adding 1.0 leaves a double unchanged.
+  const int passes = lastPass - firstPass < kMaxPassesPerStep ? static_cast<int>(lastPass - firstPass) + 1
+                                                              : kMaxPassesPerStep;
+  for (int k = 0; k < passes; ++k) {
+    const double pass = lastPass - (passes - 1 - k);
     for (const AnimationEvent& e : events) {
       const double at = pass + static_cast<double>(e.time) / length;
       if (at < from || (!inclusive && at <= from)) continue;

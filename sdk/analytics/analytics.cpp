@@ -44,12 +44,43 @@ bool ValidName(std::string_view name) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+// Event texts come from the game and may hold bytes that are not UTF-8; they are written with U+FFFD in
+// their place rather than refused, so that the event is still kept.
+std::string Dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Times from the journal are milliseconds since 1970 that must still fit once made microseconds.
+constexpr std::int64_t kMaxJournalMillis = INT64_MAX / 1000;
+
 std::string UploadJson(const Json& line) {
   Json event = Json::object();
   event["name"] = line["name"];
   event["params"] = line["params"];
   event["timestamp_micros"] = line["time_ms"].get<std::int64_t>() * 1000;
-  return event.dump();
+  return Dump(event);
+}
+
+// A journal line as Record writes it: a sequence number above 0, a time in range, a name and flat
+// parameters of texts and integers. Anything else is damage (a deeply nested value would also cost a
+// recursion per level when copied).
+bool ValidJournalLine(const Json& event) {
+  if (!event.is_object()) return false;
+  const auto seq = event.find("seq");
+  const auto time = event.find("time_ms");
+  const auto name = event.find("name");
+  const auto params = event.find("params");
+  const auto upload = event.find("upload");
+  if (seq == event.end() || !seq->is_number_unsigned() || seq->get<std::uint64_t>() == 0) return false;
+  if (time == event.end() || !time->is_number_integer()) return false;
+  if (time->is_number_unsigned() ? time->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxJournalMillis)
+                                 : time->get<std::int64_t>() < -kMaxJournalMillis)
+    return false;
+  if (name == event.end() || !name->is_string()) return false;
+  if (params == event.end() || !params->is_object()) return false;
+  for (const auto& [key, value] : params->items())
+    if (!value.is_string() && !value.is_number_integer()) return false;
+  return upload == event.end() || upload->is_boolean();
 }
 
 std::string NewClientId() {
@@ -102,6 +133,9 @@ void Analytics::Recover() {
       const Json state = Json::parse(*text);
       if (state.value("format", 0) != kStateFormat) throw std::runtime_error("unknown layout");
       clientId_ = state.at("client_id").get<std::string>();
+      // Read only as a count: a negative or fractional number would wrap or be undefined as one.
+      if (!state.at("uploaded_seq").is_number_unsigned())
+        throw std::runtime_error("\"uploaded_seq\" is not a count");
       acceptedSeq_ = state.at("uploaded_seq").get<std::uint64_t>();
     } catch (const std::exception& e) {
       const std::string aside = MoveAside(statePath_);
@@ -131,18 +165,14 @@ void Analytics::Recover() {
       const std::string_view line(text->data() + start, end - start);
       start = end + 1;
       if (line.empty()) continue;
-      try {
-        const Json event = Json::parse(line);
-        const auto seq = event.at("seq").get<std::uint64_t>();
-        if (!event.at("name").is_string() || !event.at("params").is_object() ||
-            !event.at("time_ms").is_number()) {
-          throw std::runtime_error("missing fields");
-        }
-        maxSeq = std::max(maxSeq, seq);
-        if (seq > acceptedSeq_ && event.value("upload", true)) unsent_.push_back({seq, UploadJson(event)});
-      } catch (const std::exception&) {
+      const Json event = Json::parse(line, nullptr, false);
+      if (event.is_discarded() || !ValidJournalLine(event)) {
         ++damaged;
+        continue;
       }
+      const auto seq = event["seq"].get<std::uint64_t>();
+      maxSeq = std::max(maxSeq, seq);
+      if (seq > acceptedSeq_ && event.value("upload", true)) unsent_.push_back({seq, UploadJson(event)});
     }
   } else if (!error.empty()) {
     Log().Error("analytics: " + error + "; earlier events cannot be uploaded");
@@ -177,7 +207,7 @@ std::string Analytics::UploadStateText() const {
   state["format"] = kStateFormat;
   state["client_id"] = clientId_;
   state["uploaded_seq"] = acceptedSeq_;
-  return state.dump() + "\n";
+  return Dump(state) + "\n";
 }
 
 Task<DependencyStatus> Analytics::CheckAndFixDependencies() {
@@ -225,7 +255,7 @@ void Analytics::Record(std::string_view name, const std::vector<Parameter>& para
     line["params"] = std::move(params);
     if (!invalid.empty()) line["upload"] = false;
     // The journal comes first: whatever happens next, the event is on disk.
-    const std::string text = line.dump() + "\n";
+    const std::string text = Dump(line) + "\n";
     if (journalFd_ >= 0) {
       const ssize_t written = ::write(journalFd_, text.data(), text.size());
       if (written != static_cast<ssize_t>(text.size())) {
@@ -273,7 +303,7 @@ void Analytics::Upload() {
   {
     std::lock_guard lock(mutex_);
     if (unsent_.empty()) return;
-    body = "{\"client_id\":" + Json(clientId_).dump() + ",\"events\":[";
+    body = "{\"client_id\":" + Dump(Json(clientId_)) + ",\"events\":[";
     for (const Unsent& event : unsent_) {
       if (count == options_.batchSize) break;
       if (count > 0) body += ",";

@@ -5,91 +5,26 @@
 #include "sdk/dispatch/clock.h"
 #include "sdk/net/http.h"
 #include "sdk/storage/atomic_file.h"
-
-#include <nlohmann/json.hpp>
+#include "sdk/remote_config/tuning_document.h"
 
 #include <cmath>
 #include <ctime>
+#include <filesystem>
 
 namespace sdk::remote_config {
 
 namespace {
 
-using Json = nlohmann::json;
-using Values = std::map<std::string, Scalar, std::less<>>;
-constexpr int kFileFormat = 1;
+using Values = TuningValues;
 
 engine::Log& Log() {
   return engine::Log::Get();
 }
 
-const char* TypeName(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::object:
-      return "an object";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::string:
-      return "text";
-    case Json::value_t::boolean:
-      return "true/false";
-    default:
-      return "a number";
-  }
-}
-
-// A flat object of numbers, texts and true/false; otherwise nothing, and `why` in one line.
-std::optional<Values> ReadValues(const Json& object, std::string* why) {
-  if (!object.is_object()) {
-    *why = std::string("the document is ") + TypeName(object) + ", not an object";
-    return std::nullopt;
-  }
-  Values values;
-  for (const auto& [key, value] : object.items()) {
-    if (value.is_boolean()) {
-      values.emplace(key, value.get<bool>());
-    } else if (value.is_number_integer() && !value.is_number_unsigned()) {
-      values.emplace(key, value.get<std::int64_t>());
-    } else if (value.is_number_unsigned()) {
-      const auto u = value.get<std::uint64_t>();
-      if (u <= static_cast<std::uint64_t>(INT64_MAX)) {
-        values.emplace(key, static_cast<std::int64_t>(u));
-      } else {
-        values.emplace(key,
-                       static_cast<double>(u));  // too large for the integer view; the double view keeps it
-      }
-    } else if (value.is_number_float()) {
-      values.emplace(key, value.get<double>());
-    } else if (value.is_string()) {
-      values.emplace(key, value.get<std::string>());
-    } else {
-      *why =
-          "the value of '" + key + "' is " + TypeName(value) + "; values must be numbers, text or true/false";
-      return std::nullopt;
-    }
-  }
-  return values;
-}
-
-std::optional<Values> ParseDocument(const std::string& text, std::string* why) {
-  Json document;
-  try {
-    document = Json::parse(text);
-  } catch (const Json::exception& e) {
-    *why = std::string("it is not JSON (") + e.what() + ")";
-    return std::nullopt;
-  }
-  return ReadValues(document, why);
-}
-
-Json ToJson(const Values& values) {
-  Json object = Json::object();
-  for (const auto& [key, value] : values) {
-    std::visit([&](const auto& v) { object[key] = v; }, value);
-  }
-  return object;
+// The stored text of one document's values is at most about 3.5 times the document ("1e15" is written
+// out as 1000000000000000.0, and each key gets a line of its own).
+std::uintmax_t MaxStoredBytes(const RemoteConfigOptions& options) {
+  return 4 * static_cast<std::uintmax_t>(options.maxDocumentBytes) + 4096;
 }
 
 }  // namespace
@@ -121,23 +56,20 @@ void RemoteConfig::LoadActivated() {
   if (options_.dataDir.empty()) return;
   const std::string path = JoinPath(options_.dataDir, kFileName);
   std::string error;
-  const std::optional<std::string> text = ReadWholeFile(path, &error);
-  if (!text) {
-    if (!error.empty()) Log().Warning("remote config: " + error + "; starting without activated values");
-    return;
-  }
   std::string why;
   std::optional<Values> values;
-  try {
-    const Json file = Json::parse(*text);
-    if (!file.is_object() || !file.contains("format") || file["format"] != kFileFormat ||
-        !file.contains("values")) {
-      why = "unknown layout";
-    } else {
-      values = ReadValues(file["values"], &why);
+  // The file holds at most one document's values; a far larger one is damage, and is not read into memory.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > MaxStoredBytes(options_)) {
+    why = "larger than " + std::to_string(MaxStoredBytes(options_)) + " bytes";
+  } else {
+    const std::optional<std::string> text = ReadWholeFile(path, &error);
+    if (!text) {
+      if (!error.empty()) Log().Warning("remote config: " + error + "; starting without activated values");
+      return;
     }
-  } catch (const Json::exception& e) {
-    why = e.what();
+    values = ParseStoredValues(*text, &why);
   }
   if (!values) {
     const std::string aside = MoveAside(path);
@@ -236,7 +168,7 @@ void RemoteConfig::OnAnswer(TaskSource<void> source, const HttpResponse& respons
     return;
   }
   std::string why;
-  std::optional<Values> values = ParseDocument(response.body, &why);
+  std::optional<Values> values = ParseTuningDocument(response.body, &why);
   if (!values) {
     Log().Warning("remote config: the document from " + url + " is not valid: " + why);
     Finish(source, {FetchStatus::Failure, FetchFailureReason::Error, "invalid document: " + why});
@@ -278,7 +210,7 @@ bool RemoteConfig::Activate() {
     active_ = fetched_;
     activeGeneration_ = fetchedGeneration_;
     if (!options_.dataDir.empty())
-      content = Json{{"format", kFileFormat}, {"values", ToJson(active_)}}.dump(1) + "\n";
+      content = StoredValuesText(active_);
   }
   if (!content.empty()) {
     std::string error;
