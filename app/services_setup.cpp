@@ -113,7 +113,9 @@ std::unique_ptr<Services> SetupServices(engine::Engine& engine, const Options& o
   Services::Parts& p = *parts;
   p.engine = &engine;
   p.frameSeconds = tuning.frameSeconds;
-  if (options.headless) {
+  // Screenshot runs step fixed frames far faster than the wall clock: the SDKs follow the simulated time
+  // there too, so that a picture shows the same ads state (a video ready or not) on every run.
+  if (options.headless || !options.screenshotFile.empty()) {
     auto sim = std::make_unique<sdk::SimClock>();
     p.simClock = sim.get();
     p.clock = std::move(sim);

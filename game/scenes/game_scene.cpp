@@ -12,6 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
 #include "engine/ui/text.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/ui/button.h"
@@ -120,10 +121,14 @@ void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Playe
   GameObject& screens = BuildScreensCanvas(s, "Screens", 10);
 
   // The menu: a tap anywhere starts the run; the shops and settings have their buttons on it.
+  // In the safe area: the gear and the shop buttons stay clear of notches and of a banner that rises with
+  // the bottom inset.
   GameObject& menu = Fill(s, "Menu", screens);
-  UiBuilder::Label(s, "Title", menu, {0.5f, 0.68f}, {1000, 200}, 140, {0, 0}, "TWIN CHOP", kWhite);
+  menu.AddComponent<engine::SafeArea>();
+  // Sized for the narrowest canvas (9:21 phones, ~940 units wide), with a margin at the sides.
+  UiBuilder::Label(s, "Title", menu, {0.5f, 0.68f}, {900, 200}, 124, {0, 0}, "TWIN CHOP", kWhite);
   engine::Button& start = Button(s, "StartControl", menu, {0.5f, 0.42f}, {760, 170}, {0, 0}, "TAP TO PLAY", kAccent, 80);
-  UiBuilder::Label(s, "HowTo", menu, {0.5f, 0.34f}, {1000, 80}, 44, {0, 0}, "hold each half: one finger, one knife", kWhite);
+  UiBuilder::Label(s, "HowTo", menu, {0.5f, 0.34f}, {900, 80}, 42, {0, 0}, "hold each half: one finger, one knife", kWhite);
   controls.Register("start", start);
   start.AddListener([&gm, &menu] {
     gm.OnStartGame();
@@ -204,20 +209,24 @@ void BuildRunScene(Scene& s, const GameContent& content) {
   engine::RectTransform::Ensure(hud);
   hud.AddComponent<engine::Canvas>();
   hud.AddComponent<engine::CanvasScaler>().matchWidthOrHeight(0.5f);
-  engine::Text& levelText = UiBuilder::Label(s, "LevelLabel", hud, {0.5f, 1.0f}, {600, 90}, 56, {0, -120});
-  engine::Text& scoreText = UiBuilder::Label(s, "ScoreLabel", hud, {0.5f, 1.0f}, {600, 140}, 110, {0, -240});
+  GameObject& hudSafe = UiBuilder::Fill(s, "Safe", hud);  // below a notch
+  hudSafe.AddComponent<engine::SafeArea>();
+  engine::Text& levelText = UiBuilder::Label(s, "LevelLabel", hudSafe, {0.5f, 1.0f}, {600, 90}, 56, {0, -120});
+  engine::Text& scoreText = UiBuilder::Label(s, "ScoreLabel", hudSafe, {0.5f, 1.0f}, {600, 140}, 110, {0, -240});
   auto& scoreAnim = scoreText.gameObject().AddComponent<engine::Animator>(content.pulseController);
-  GameObject& comboObj = UiBuilder::Object(s, "ComboImage", hud, {0.85f, 1.0f}, {180, 180}, {0, -220});
+  GameObject& comboObj = UiBuilder::Object(s, "ComboImage", hudSafe, {0.85f, 1.0f}, {180, 180}, {0, -220});
   auto& comboImage = comboObj.AddComponent<engine::Image>();
   comboImage.raycastTarget(false);
   if (!content.comboSprites.empty()) comboImage.sprite(content.comboSprites.front());  // combo 1 before the run
   auto& comboAnim = comboObj.AddComponent<engine::Animator>(content.pulseController);
-  GameObject& comboFillObj = UiBuilder::Object(s, "ComboGauge", comboObj, {0.5f, 0.0f}, {160, 18}, {0, -20});
+  // The combo's gauge hugs the badge's disc, a row above the goal's gauge: on tall screens the two reach
+  // into each other's columns.
+  GameObject& comboFillObj = UiBuilder::Object(s, "ComboGauge", comboObj, {0.5f, 0.0f}, {160, 18}, {0, 4});
   auto& comboFill = comboFillObj.AddComponent<engine::Image>();
   comboFill.type(engine::Image::Type::Filled);
   comboFill.fillAmount(0);
   comboFill.raycastTarget(false);
-  GameObject& goalObj = UiBuilder::Object(s, "GoalGauge", hud, {0.5f, 1.0f}, {640, 28}, {0, -330});
+  GameObject& goalObj = UiBuilder::Object(s, "GoalGauge", hudSafe, {0.5f, 1.0f}, {640, 28}, {0, -345});
   auto& goalImage = goalObj.AddComponent<engine::Image>();
   goalImage.type(engine::Image::Type::Filled);
   goalImage.fillAmount(0);

@@ -59,11 +59,13 @@ UIGameplay& BuildGameplayScreens(Scene& s, GameObject& canvas, GameObject* knife
   ui.currentScore = &ui::Label(s, "ScoreLabel", win.card, {0.5f, 1.0f}, {900, 240}, 200, {0, -330}, "0");
   ui.bestScore = &ui::Label(s, "BestLabel", win.card, {0.5f, 1.0f}, {900, 90}, 64, {0, -500}, "BEST 0", ui::kAccent);
   GameObject& reward = ui::Object(s, "Reward", win.card, {0.5f, 0.5f}, {520, 130}, {0, 40});
-  auto& coin = ui::Object(s, "Coin", reward, {0.0f, 0.5f}, {110, 110}, {70, 0}).AddComponent<engine::Image>();
+  // The coin and the amount read as one "coin +30": the amount starts just right of the coin.
+  auto& coin = ui::Object(s, "Coin", reward, {0.5f, 0.5f}, {110, 110}, {-110, 0}).AddComponent<engine::Image>();
   coin.sprite("coin");
   coin.color(ui::kWhite);
   coin.raycastTarget(false);
-  ui.moneyEarned = &ui::Label(s, "MoneyLabel", reward, {0.5f, 0.5f}, {360, 130}, 96, {60, 0}, "+0", ui::kAccent);
+  ui.moneyEarned = &ui::Label(s, "MoneyLabel", reward, {0.5f, 0.5f}, {360, 130}, 96, {150, 0}, "+0", ui::kAccent);
+  ui.moneyEarned->alignment(engine::TextAnchor::MiddleLeft);
   engine::Button& claim = ScreenParts::OfferButton(s, "ClaimExtraButton", win.card, {0, -170}, "CLAIM EXTRA");
   engine::Button& next =
       ui::Button(s, "NextLevelButton", win.card, {0.5f, 0.5f}, {620, 170}, {0, -420}, "NEXT LEVEL", ui::kAccent, 64);

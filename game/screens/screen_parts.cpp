@@ -65,11 +65,11 @@ engine::Toggle& SwitchRow(engine::Scene& s, const std::string& name, engine::Gam
 
   engine::GameObject& sw = ui::Object(s, "Switch", row, {1.0f, 0.5f}, {200, 100}, {-100, 0});
   auto& track = sw.AddComponent<engine::Image>();
-  track.sprite("rounded");
+  track.sprite("pill");
   track.color(kMuted);
   auto& toggle = sw.AddComponent<engine::Toggle>();
   auto& on = ui::Fill(s, "On", sw).AddComponent<engine::Image>();
-  on.sprite("rounded");
+  on.sprite("pill");
   on.color(kSwitchOn);
   on.raycastTarget(false);
   toggle.graphic(&on);

@@ -42,9 +42,10 @@ namespace {
 using engine::GameObject;
 using engine::Scene;
 
-// Canvas units inside the safe area of the 1080 x 1920 reference.
+// Canvas units inside the safe area of the 1080 x 1920 reference. The canvas matches half way between width
+// and height, so the tallest phones (9:21) give only ~940 units of width: everything here fits in that.
 struct ShopLayout {
-  static constexpr float kEdge = 60.0f;  // the grid's distance from the safe area's sides
+  static constexpr float kEdge = 50.0f;  // the grid's distance from the safe area's sides
   // The top row (close, coins) keeps 40 units from the safe area's top and sides.
   static constexpr glm::vec2 kTopRowOffset{0.0f, -105.0f};
   static constexpr float kCloseX = 105.0f;
@@ -60,15 +61,16 @@ struct ShopLayout {
   // The grid's view: between the title and the buttons.
   static constexpr float kViewTop = 340.0f;
   static constexpr float kViewBottom = 330.0f;
-  static constexpr glm::vec2 kCellSize{440.0f, 440.0f};
+  static constexpr glm::vec2 kCellSize{380.0f, 380.0f};
   static constexpr glm::vec2 kCellSpacing{40.0f, 40.0f};
   static constexpr float kGridPadding = 20.0f;
-  static constexpr glm::vec2 kCellIconSize{300.0f, 300.0f};
-  static constexpr glm::vec2 kLockSize{140.0f, 140.0f};
+  static constexpr glm::vec2 kCellIconSize{260.0f, 260.0f};
+  static constexpr glm::vec2 kLockSize{100.0f, 100.0f};
+  static constexpr glm::vec2 kLockOffset{-70.0f, -70.0f};  // in the top-right corner, clear of the icon
   static constexpr float kSelectorOutset = 12.0f;  // the mark frames the cell
   // Unlock and video, side by side at the bottom.
-  static constexpr glm::vec2 kButtonSize{440.0f, 180.0f};
-  static constexpr float kButtonX = 250.0f;
+  static constexpr glm::vec2 kButtonSize{400.0f, 170.0f};
+  static constexpr float kButtonX = 225.0f;
   static constexpr float kButtonY = 200.0f;
   static constexpr glm::vec2 kButtonIconSize{90.0f, 90.0f};
   static constexpr float kButtonIconX = 90.0f;
@@ -83,6 +85,7 @@ struct ShopLayout {
 };
 
 constexpr glm::vec4 kClear{1, 1, 1, 0};
+constexpr glm::vec4 kShopBackdrop{0.12f, 0.10f, 0.20f, 1};  // opaque: the menu and the HUD stay out of the grid
 constexpr glm::vec4 kCell{0.98f, 0.97f, 0.95f, 0.16f};
 constexpr glm::vec4 kLockShade{0.05f, 0.05f, 0.08f, 0.6f};
 constexpr glm::vec4 kSelectorBack{1.0f, 0.78f, 0.18f, 0.45f};
@@ -141,6 +144,7 @@ engine::Text& IconButton(Scene& s, engine::Button& button, const std::string& ic
 ShopItem& BuildCellTemplate(Scene& s, GameObject& holder) {
   GameObject& cell = UiBuilder::Object(s, "Cell", holder, {0.5f, 0.5f}, ShopLayout::kCellSize);
   auto& bg = cell.AddComponent<engine::Image>();
+  bg.sprite("rounded");
   bg.color(kCell);
   bg.raycastTarget(false);
   auto& item = cell.AddComponent<ShopItem>();
@@ -152,9 +156,11 @@ ShopItem& BuildCellTemplate(Scene& s, GameObject& holder) {
   item.display = &display;
   GameObject& locker = UiBuilder::Fill(s, "Locker", cell);
   auto& shade = locker.AddComponent<engine::Image>();
+  shade.sprite("rounded");
   shade.color(kLockShade);
   shade.raycastTarget(false);
-  Sprite(s, "Lock", locker, {0.5f, 0.5f}, ShopLayout::kLockSize, {0, 0}, "lock");
+  // The lock keeps to a corner: under the shade the player still sees what there is to unlock.
+  Sprite(s, "Lock", locker, {1.0f, 1.0f}, ShopLayout::kLockSize, ShopLayout::kLockOffset, "lock");
   item.locker = &locker;
   return item;
 }
@@ -177,7 +183,7 @@ ShopParts BuildShop(Scene& s, const std::string& title, Shop& shop,
 
   GameObject& panel = UiBuilder::Fill(s, "Panel", root);
   panel.AddComponent<engine::CanvasGroup>();
-  panel.AddComponent<engine::Image>().color(UiBuilder::kPanel);  // the backdrop also stops presses below
+  panel.AddComponent<engine::Image>().color(kShopBackdrop);  // the backdrop also stops presses below
   panel.SetActive(false);
   GameObject& card = UiBuilder::Fill(s, "Card", SafePanel(s, panel));
   card.SetActive(false);
@@ -234,6 +240,7 @@ ShopParts BuildShop(Scene& s, const std::string& title, Shop& shop,
   mark.raycastTarget(false);  // the cell's press lies below it
   shop.selector = &selector;
   auto& back = UiBuilder::Panel(s, "SelectorBG", templates, kSelectorBack);
+  back.sprite("rounded");  // inside the mark's rounded frame, corners and all
   back.raycastTarget(false);
   shop.selectorBG = &back.gameObject();
 

@@ -239,6 +239,13 @@ void SpriteAtlas::Init(FontAtlas& font) {
     c.FillWith(star, [](vec2 p) { return glm::mix(vec4(1.0f, 0.72f, 0.1f, 1), vec4(1.0f, 0.9f, 0.35f, 1), p.y * 0.5f + 0.5f); });
   }
   {
+    // The unlit star of the rate popup: the same shape in a cool grey, so five of them read as "rate me".
+    Canvas c(pixels_, NewCell("star_off"));
+    const Field star = [](vec2 p) { return Star(p, 0.92f, 0.45f) + 0.04f; };
+    c.Fill(star, vec4(0.55f, 0.56f, 0.62f, 1), 0.06f);
+    c.Fill(star, vec4(0.80f, 0.81f, 0.86f, 1));
+  }
+  {
     Canvas c(pixels_, NewCell("coin"));
     c.Fill([](vec2 p) { return glm::length(p) - 0.92f; }, vec4(0.78f, 0.5f, 0.05f, 1));
     c.FillWith([](vec2 p) { return glm::length(p) - 0.8f; },

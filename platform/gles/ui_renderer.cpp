@@ -105,6 +105,10 @@ void main() {
 
 // Sprite names drawn as a frame rather than from the atlas.
 bool IsFrameSprite(const std::string& name) { return name == "selector" || name == "frame" || name == "outline"; }
+// Drawn as shapes at any size, rather than from a cell of the atlas.
+bool IsShapeSprite(const std::string& name) { return name == "rounded" || name == "pill"; }
+// Buttons have no cell either: their face and lip are drawn as shapes too.
+bool IsButtonSprite(const std::string& name) { return name == "button"; }
 
 float Luma(glm::vec3 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
 
@@ -254,8 +258,10 @@ void UiRenderer::DrawObject(const engine::GameObject& o, Look look, Clip clip, i
         look.tint *= 1.06f;
         break;
       case engine::Selectable::SelectionState::Disabled:
-        look.grey = 0.75f;
-        look.alpha *= 0.55f;
+        // Greyed but nearly solid: a see-through button over the running game reads as a glitch.
+        look.grey = 0.8f;
+        look.tint *= 0.9f;
+        look.alpha *= 0.85f;
         break;
       case engine::Selectable::SelectionState::Normal:
         break;
@@ -298,7 +304,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
   ++stats_.images;
   const float w = r.x1 - r.x0, h = r.y1 - r.y0;
   const SpriteRect* sprite = image.sprite().empty() ? nullptr : sprites_.Find(image.sprite());
-  if (!image.sprite().empty() && !sprite && !IsFrameSprite(image.sprite()) && unknownSprites_.insert(image.sprite()).second)
+  if (!image.sprite().empty() && !sprite && !IsFrameSprite(image.sprite()) && !IsShapeSprite(image.sprite()) &&
+      !IsButtonSprite(image.sprite()) && unknownSprites_.insert(image.sprite()).second)
     engine::Log::Get().Info("UI: no sprite named '" + image.sprite() + "'; it is drawn as a rounded rectangle");
   const bool filled = image.type() == engine::Image::Type::Filled;
   const float amount = filled ? image.fillAmount() : 1.0f;
@@ -337,6 +344,11 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
     }
   }
 
+  if (!filled && IsShapeSprite(image.sprite())) {
+    // Cards and switches are far larger than a sprite's cell: drawn as shapes, their edges stay crisp.
+    Quad(area, PixelRect{0, 0, 0, 0}, color, 0.0f, std::min(w, h) * (image.sprite() == "pill" ? 0.5f : 0.18f));
+    return;
+  }
   if (sprite) {
     if (filled && image.fillMethod() != engine::Image::FillMethod::Radial360 && amount <= 0.0f) return;
     Quad(area, uv, color, 1.0f, 0.0f, radialAmount, radialStart);

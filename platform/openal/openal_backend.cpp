@@ -6,8 +6,16 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL has no effects (so no pitch correction) and names the float formats nowhere.
+#define TWINCHOP_AL_EFX 0
+#define AL_FORMAT_MONO_FLOAT32 0x10010
+#define AL_FORMAT_STEREO_FLOAT32 0x10011
+#else
+#define TWINCHOP_AL_EFX 1
 #include <AL/alext.h>
 #include <AL/efx.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -34,6 +42,7 @@ int ShiftCents(const engine::AudioMixerGroup* group) {
   return static_cast<int>(std::lround(1200.0 * std::log2(static_cast<double>(shift))));
 }
 
+#if TWINCHOP_AL_EFX
 struct Efx {
   LPALGENEFFECTS GenEffects = nullptr;
   LPALDELETEEFFECTS DeleteEffects = nullptr;
@@ -62,6 +71,9 @@ struct Efx {
            GenSlots && DeleteSlots && Sloti;
   }
 };
+#else
+struct Efx {};
+#endif
 
 }  // namespace
 
@@ -118,6 +130,7 @@ struct OpenALBackend::Impl {
       alDeleteSources(1, &v.source);
     }
     voices.clear();
+#if TWINCHOP_AL_EFX
     if (efxObjects) {
       for (Slot& s : slots) {
         efx.DeleteSlots(1, &s.slot);
@@ -125,6 +138,7 @@ struct OpenALBackend::Impl {
       }
       efx.DeleteFilters(1, &muteFilter);
     }
+#endif
     for (Buffer& b : buffers) alDeleteBuffers(1, &b.buffer);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
@@ -182,6 +196,7 @@ struct OpenALBackend::Impl {
 
   void SetCents(Slot& s, int cents) {
     s.cents = cents;
+#if TWINCHOP_AL_EFX
     const int clamped = std::clamp(cents, -1250, 1250);
     const int coarse = std::clamp(static_cast<int>(std::lround(clamped / 100.0)),
                                   AL_PITCH_SHIFTER_MIN_COARSE_TUNE, AL_PITCH_SHIFTER_MAX_COARSE_TUNE);
@@ -191,6 +206,7 @@ struct OpenALBackend::Impl {
     efx.Effecti(s.effect, AL_PITCH_SHIFTER_FINE_TUNE, fine);
     efx.Sloti(s.slot, AL_EFFECTSLOT_EFFECT,
               static_cast<ALint>(s.effect));  // an effect's change counts once reloaded
+#endif
   }
 
   int SlotFor(const engine::AudioMixerGroup* group, int cents) {
@@ -222,6 +238,7 @@ struct OpenALBackend::Impl {
     const int slot = cents != 0 ? SlotFor(v.group, cents) : -1;
     if (slot == v.slot) return;
     v.slot = slot;
+#if TWINCHOP_AL_EFX
     if (slot >= 0) {
       alSourcei(v.source, AL_DIRECT_FILTER, static_cast<ALint>(muteFilter));
       alSource3i(v.source, AL_AUXILIARY_SEND_FILTER,
@@ -230,6 +247,7 @@ struct OpenALBackend::Impl {
       alSourcei(v.source, AL_DIRECT_FILTER, AL_FILTER_NULL);
       alSource3i(v.source, AL_AUXILIARY_SEND_FILTER, AL_EFFECTSLOT_NULL, 0, AL_FILTER_NULL);
     }
+#endif
   }
 
   // Slots that no sounding voice goes through are let go, so they never keep a group that may be gone.
@@ -297,9 +315,13 @@ std::unique_ptr<OpenALBackend> OpenALBackend::Open(const OpenALOptions& options,
   if (!impl->device)
     return fail(options.deviceName.empty() ? "no sound device"
                                            : "no sound device \"" + options.deviceName + "\"");
+#if TWINCHOP_AL_EFX
   const bool efx = alcIsExtensionPresent(impl->device, "ALC_EXT_EFX") == ALC_TRUE;
   const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
   impl->context = alcCreateContext(impl->device, efx ? attributes : nullptr);
+#else
+  impl->context = alcCreateContext(impl->device, nullptr);
+#endif
   if (!impl->context) {
     alcCloseDevice(impl->device);
     impl->device = nullptr;
@@ -310,6 +332,7 @@ std::unique_ptr<OpenALBackend> OpenALBackend::Open(const OpenALOptions& options,
   if (const ALCchar* n = alcGetString(impl->device, ALC_DEVICE_SPECIFIER)) impl->name = n;
   impl->floatBuffers = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
 
+#if TWINCHOP_AL_EFX
   if (efx && options.pitchCorrection && impl->efx.Load()) {
     alGetError();
     impl->efxObjects = true;
@@ -324,6 +347,7 @@ std::unique_ptr<OpenALBackend> OpenALBackend::Open(const OpenALOptions& options,
     impl->efx.Filterf(impl->muteFilter, AL_LOWPASS_GAIN, 0.0f);
     impl->correction = alGetError() == AL_NO_ERROR;  // false: EFX without a pitch shifter
   }
+#endif
 
   const int wanted = std::clamp(options.voices, 2, 64);
   impl->voices.reserve(static_cast<size_t>(wanted));
@@ -390,7 +414,13 @@ void OpenALBackend::Play(const engine::AudioPlayCommand& c) {
   alSourcef(v->source, AL_PITCH, SafePitch(c.pitch));
   m.ApplyGain(*v);
   m.Route(*v);
-  alSourcef(v->source, AL_SEC_OFFSET, std::clamp(c.startTime, 0.0f, c.clip->length()));
+  // An offset at or past the buffer's end is out of range: OpenAL Soft refuses it, and the browser's OpenAL
+  // throws from inside the page's frame. A loop wraps round; anything else starts at the beginning.
+  const float frames = static_cast<float>(c.clip->samples().size()) / static_cast<float>(std::max(1, c.clip->channels()));
+  const float duration = frames / static_cast<float>(std::max(1, c.clip->frequency()));
+  float start = std::max(0.0f, c.startTime);
+  if (start >= duration) start = !c.oneShot && c.loop && duration > 0 ? std::fmod(start, duration) : 0.0f;
+  if (start > 0.0f && start < duration) alSourcef(v->source, AL_SEC_OFFSET, start);
   alSourcePlay(v->source);
 }
 

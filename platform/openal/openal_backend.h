@@ -21,9 +21,7 @@ namespace platform {
 struct OpenALOptions {
   std::string deviceName;       // empty: the system's default output
   int voices = 24;              // AL sources shared by main voices and one-shots
-  // Use the EFX pitch shifter for mixer pitch shifts, when available. Off: in optimised builds the shifted
-  // music failed its render check (the uncorrected pitch leaked through), so the music simply plays faster.
-  bool pitchCorrection = false;
+  bool pitchCorrection = true;  // use the EFX pitch shifter for mixer pitch shifts, when available
 };
 
 struct OpenALStats {

@@ -74,10 +74,11 @@ TEST(OpenALRender, MusicAHitAndTheSpeedUpAtComboFiveAndTheGroupVolumes) {
   EXPECT_GT(withHit, 0.5);
   EXPECT_GT(withHit, 3 * withoutHit);
 
-  // Combo 5: the music runs 1.05 times as fast (pitch correction is off by default), at much the same
-  // level.
-  EXPECT_FALSE(fast.pitchCorrection);
-  EXPECT_EQ(fast.correctedVoices, 0);
+  // Combo 5: the music runs 1.05 times as fast, heard through the pitch correction (which blurs its
+  // timing by a few milliseconds, hence the wider margin), at much the same level (the shifter's level
+  // depends on the material: -2.1 to +1 dB seen on this track).
+  EXPECT_TRUE(fast.pitchCorrection);
+  EXPECT_EQ(fast.correctedVoices, 1);
   const double position = 2.0 + 1.05 * 0.2;  // where the music should have got to at 2.2 s
   EXPECT_NEAR(Noted("speed_combo5", audiotest::PlaybackSpeed(x, line.At(2.2), line.At(4.15), wav.rate, music,
                                                              position - 0.1, position + 0.1)),
@@ -165,9 +166,7 @@ TEST_P(OpenALCorrection, ComboFiveSpeedsTheMusicUpAndTheCorrectionKeepsItsPitch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OpenALCorrection,
-                         // The corrected mode (EFX pitch shifter) holds its pitch only in unoptimised builds
-                         // here, so it is off by default and not checked until that is understood.
-                         ::testing::Values(CorrectionCase{false, 1.05, 0.005}),
+                         ::testing::Values(CorrectionCase{false, 1.05, 0.005}, CorrectionCase{true, 1.0, 0.02}),
                          [](const auto& param) {
                            return param.param.correction ? "Corrected" : "Uncorrected";
                          });

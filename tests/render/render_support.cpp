@@ -88,10 +88,15 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-int RunProgram(const std::vector<std::string>& args, std::string* output) {
+int RunProgram(const std::vector<std::string>& args, std::string* output, const std::vector<std::string>& env) {
   // The program's own leak check would count the GL driver's leftovers, which it cannot name once the
   // driver has unloaded; the windowed code it runs is leak-checked in process by these tests instead.
-  std::string cmd = "LSAN_OPTIONS=detect_leaks=0 '" TWINCHOP_BINARY "'";
+  std::string cmd = "LSAN_OPTIONS=detect_leaks=0";
+  for (const std::string& e : env) {
+    const size_t eq = e.find('=');
+    cmd += " " + e.substr(0, eq) + "='" + e.substr(eq + 1) + "'";  // a quoted name would not be a setting
+  }
+  cmd += " '" TWINCHOP_BINARY "'";
   for (const std::string& a : args) cmd += " '" + a + "'";
   cmd += " 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");

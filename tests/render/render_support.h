@@ -50,8 +50,9 @@ class ScratchDir {
   std::string path_;
 };
 
-// Runs the program (TWINCHOP_BINARY) with `args`; its exit status, or -1 when it could not run.
-int RunProgram(const std::vector<std::string>& args, std::string* output);
+// Runs the program (TWINCHOP_BINARY) with `args` and the environment settings `env` ("NAME=value"); its
+// exit status, or -1 when it could not run.
+int RunProgram(const std::vector<std::string>& args, std::string* output, const std::vector<std::string>& env = {});
 
 // Where the screenshots go (build/screenshots), made when missing.
 std::string ScreenshotDir();
