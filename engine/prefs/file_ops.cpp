@@ -29,15 +29,14 @@ class PosixFileOps final : public FileOps {
     return OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, fd);
   }
 
-  int WriteAll(int fd, std::string_view data) override {
-    while (!data.empty()) {
-      const ssize_t n = ::write(fd, data.data(), data.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
+  int Write(int fd, std::string_view data, std::size_t* written) override {
+    *written = 0;
+    ssize_t n;
+    do {
+      n = ::write(fd, data.data(), data.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return errno;
+    *written = static_cast<std::size_t>(n);
     return 0;
   }
 
@@ -112,6 +111,16 @@ class PosixFileOps final : public FileOps {
 };
 
 }  // namespace
+
+int FileOps::WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    std::size_t written = 0;
+    if (const int err = Write(fd, data, &written)) return err;
+    if (written == 0) return EIO;
+    data.remove_prefix(std::min(written, data.size()));
+  }
+  return 0;
+}
 
 FileOps& FileOps::Posix() {
   static PosixFileOps ops;

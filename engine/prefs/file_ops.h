@@ -19,8 +19,12 @@ class FileOps {
 
   // Creates or truncates `path` for writing (mode 0644).
   virtual int OpenForWrite(const std::string& path, int* fd) = 0;
-  // Writes all of `data`, looping over short writes.
-  virtual int WriteAll(int fd, std::string_view data) = 0;
+  // One write: sets `written` to the bytes taken, which may be fewer than asked (a short write), even 0.
+  // On an error some of the bytes may have reached the file all the same.
+  virtual int Write(int fd, std::string_view data, std::size_t* written) = 0;
+  // All of `data`, over as many writes as it takes. A write that takes nothing is EIO: looping on it
+  // would hang the caller.
+  int WriteAll(int fd, std::string_view data);
   virtual int Fsync(int fd) = 0;
   virtual int Close(int fd) = 0;
   // Atomically replaces `to` when it exists.

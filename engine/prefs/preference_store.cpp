@@ -2,6 +2,7 @@
 // recovering load over FileOps.
 #include "engine/prefs/preference_store.h"
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 
 #include <nlohmann/json.hpp>
@@ -167,7 +168,20 @@ PreferenceStore::MainFile PreferenceStore::CheckMain() {
   return probe.Deserialize(text, nullptr) ? MainFile::Good : MainFile::NotGood;
 }
 
+int PreferenceStore::AddBeforeSave(std::function<void()> hook) {
+  beforeSave_.emplace_back(nextHookId_, std::move(hook));
+  return nextHookId_++;
+}
+
+void PreferenceStore::RemoveBeforeSave(int id) {
+  std::erase_if(beforeSave_, [id](const auto& entry) { return entry.first == id; });
+}
+
 bool PreferenceStore::Save() {
+  ENGINE_ASSERT(!inHooks_, "PreferenceStore::Save called from a before-save hook; a hook only sets values");
+  inHooks_ = true;
+  for (std::size_t i = 0; i < beforeSave_.size(); ++i) beforeSave_[i].second();
+  inHooks_ = false;
   const std::string text = Serialize();
   const std::string mainPath = PathOf(kMainName);
   const std::string tempPath = PathOf(kTempName);

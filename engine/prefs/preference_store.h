@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -69,7 +70,13 @@ class PreferenceStore {
 
   // Writes the values to disk as described above. On failure: false, one log line naming the file
   // and the step, the values stay in memory and the files hold the last or the previous saved state.
+  // The before-save hooks run first.
   bool Save();
+  // `hook` runs at the start of every Save, whoever asks for it, to write into the store a value that
+  // lives elsewhere in memory (a scene's coin balance): a save then never holds one change without the
+  // other (an item bought without its price). A hook must not call Save. The id removes it.
+  int AddBeforeSave(std::function<void()> hook);
+  void RemoveBeforeSave(int id);
   // Replaces the values in memory with the stored ones (see above); call once before the first Save.
   Source Load();
 
@@ -95,6 +102,9 @@ class PreferenceStore {
   FileOps* ops_;  // not owned
   std::map<std::string, Value, std::less<>> values_;
   MainFile main_ = MainFile::Unknown;
+  std::vector<std::pair<int, std::function<void()>>> beforeSave_;
+  int nextHookId_ = 1;
+  bool inHooks_ = false;
 };
 
 }  // namespace engine

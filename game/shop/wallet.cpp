@@ -38,6 +38,9 @@ void Wallet::Inject(engine::Container& c) {
 
 void Wallet::Awake() {
   money = engine().prefs().GetInt(Keys::Money, 0);
+  // Whoever saves the store while the scene lives (the rate popup saves at once) saves the balance too,
+  // so a purchase never reaches the disk without its price.
+  saveHook = engine().prefs().AddBeforeSave([this] { WriteMoney(); });
   Refresh();
 }
 
@@ -50,6 +53,8 @@ void Wallet::OnDestroy() {
   // The bus ends scene subscriptions at unload; this also covers a wallet destroyed on its own.
   if (rewardSubscription != 0) signalBus->Unsubscribe<Signals::RewardItem>(rewardSubscription);
   rewardSubscription = 0;
+  engine().prefs().RemoveBeforeSave(saveHook);
+  saveHook = 0;
   WriteMoney();
 }
 

@@ -1,6 +1,7 @@
 // The coin balance of the Game scene: loaded from "Money" when the wallet is created, shown on a label,
 // credited by the claim operations and rewarded videos, debited by shop unlocks, reported to analytics,
-// and written back under "Money" when the wallet is destroyed or the app goes to the background.
+// and written back under "Money" when the wallet is destroyed, the app goes to the background, or the store
+// saves.
 #pragma once
 
 #include "engine/scene/component.h"
@@ -65,4 +66,5 @@ class Wallet : public engine::ComponentOf<Wallet> {
   // Balances saturate at the 32-bit limits instead of wrapping.
   int32_t money = 0;
   engine::SignalBus::SubscriptionId rewardSubscription = 0;
+  int saveHook = 0;  // the store's before-save hook that writes the balance
 };

@@ -1,7 +1,9 @@
 // Test helper: FileOps that passes every call to the real file system but makes the Nth one fail, once
-// or from then on (a crashed process or a dead disk), so a save or a load can be checked at every step.
+// or from then on (a crashed process or a dead disk), or makes writes short, so a save or a load can be
+// checked at every step.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,9 +27,17 @@ class FaultyFileOps final : public FileOps {
     mode_ = mode;
     error_ = error;
   }
+  // Counting restarts: the `n`th call from now, when it is a write, takes at most `maxBytes` (0: nothing,
+  // a device that makes no progress) and reports success; with FromThenOn every later write does too.
+  void ShortWritesAt(int n, Mode mode, std::size_t maxBytes) {
+    FailAt(n, mode, 0);
+    shortWrite_ = true;
+    maxBytes_ = maxBytes;
+  }
   // No more failures; counting restarts.
   void Reset() {
     failAt_ = 0;
+    shortWrite_ = false;
     calls_ = 0;
     trace_.clear();
   }
@@ -40,12 +50,13 @@ class FaultyFileOps final : public FileOps {
     return real_.OpenForWrite(path, fd);
   }
   // A failed write leaves half of the data behind, as a full disk does.
-  int WriteAll(int fd, std::string_view data) override {
-    if (Fails("write")) {
-      (void)real_.WriteAll(fd, data.substr(0, data.size() / 2));
-      return error_;
-    }
-    return real_.WriteAll(fd, data);
+  int Write(int fd, std::string_view data, std::size_t* written) override {
+    if (!Fails("write " + std::to_string(data.size()), /*isWrite=*/true)) return real_.Write(fd, data, written);
+    if (shortWrite_) return real_.Write(fd, data.substr(0, maxBytes_), written);
+    std::size_t ignored = 0;
+    (void)real_.Write(fd, data.substr(0, data.size() / 2), &ignored);
+    *written = 0;
+    return error_;
   }
   int Fsync(int fd) override {
     if (Fails("fsync")) return error_;
@@ -77,15 +88,17 @@ class FaultyFileOps final : public FileOps {
  private:
   static std::string Name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-  bool Fails(std::string call) {
+  bool Fails(std::string call, bool isWrite = false) {
     ++calls_;
     trace_.push_back(std::move(call));
-    if (failAt_ == 0) return false;
+    if (failAt_ == 0 || (shortWrite_ && !isWrite)) return false;
     return calls_ == failAt_ || (mode_ == Mode::FromThenOn && calls_ > failAt_);
   }
 
   FileOps& real_;
   int failAt_ = 0;  // 0: never
+  bool shortWrite_ = false;  // the fault shortens writes; other calls go through
+  std::size_t maxBytes_ = 0;
   Mode mode_ = Mode::Once;
   int error_ = 0;
   int calls_ = 0;

@@ -9,10 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
-#include <sstream>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "tests/engine/prefs/faulty_file_ops.h"
@@ -196,6 +199,37 @@ TEST_F(PrefStoreTest, DocumentFormRoundTripsAndARefusedDocumentChangesNothing) {
   EXPECT_EQ(StateOf(web), 4);
 }
 
+// A value kept elsewhere in memory reaches every save through its hook, until the hook is removed.
+TEST_F(PrefStoreTest, BeforeSaveHooksPutTheirValuesInEverySave) {
+  const std::string dir = NewFolder();
+  PreferenceStore store(dir);
+  store.Load();
+  int balance = 100;
+  const int id = store.AddBeforeSave([&] { store.SetInt("Money", balance); });
+  int calls = 0;
+  const int other = store.AddBeforeSave([&] { ++calls; });
+  ASSERT_TRUE(store.Save());
+  balance = 40;
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(calls, 2);
+  {
+    PreferenceStore restarted(dir);
+    restarted.Load();
+    EXPECT_EQ(restarted.GetInt("Money"), 40);
+  }
+  store.RemoveBeforeSave(id);
+  balance = 7;
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(calls, 3);  // the other hook stays
+  store.RemoveBeforeSave(other);
+  PreferenceStore restarted(dir);
+  restarted.Load();
+  EXPECT_EQ(restarted.GetInt("Money"), 40);
+
+  store.AddBeforeSave([&] { store.Save(); });
+  EXPECT_DEATH(store.Save(), "called from a before-save hook");
+}
+
 // Each damaged main file is set aside, named in exactly one warning, and the backup (or, without one,
 // the defaults) is loaded. The next save must not put the damaged file's place over the backup.
 TEST_F(PrefStoreTest, DamagedMainFileIsKeptAsideReportedOnceAndTheBackupLoads) {
@@ -342,67 +376,124 @@ TEST_F(PrefStoreTest, SaveIntoAMissingFolderFailsWithOneLineAndKeepsTheValues) {
   EXPECT_EQ(StateOf(store), 3);
 }
 
-// Over a folder holding state 2 (backup: state 1), the save of state 3 fails at its Nth file operation,
-// once or from then on (the process died there). Whatever N: the failure is reported in one line, memory
-// keeps state 3, a restart reads 2 or 3, and the next save works and leaves a good backup.
-TEST_F(PrefStoreTest, SaveFailingAtEveryStepKeepsTheLastOrPreviousState) {
-  int steps = 0;
-  {
-    FaultyFileOps counter;
-    PreferenceStore store(FolderWithSaves(1, 2), counter);
-    store.Load();
-    Apply(store, 3);
-    counter.Reset();
-    ASSERT_TRUE(store.Save());
-    steps = counter.Calls();
-  }
-  ASSERT_GT(steps, 0);
-
+// The save of state 3 meets a fault at its Nth file operation, for every N of a clean save, starting from
+// each kind of folder a save can find: an error (no space, I/O error) once or from then on (the process
+// died there), writes cut short, a write that takes nothing. Whatever N: the outcome is exactly what the
+// faulted calls imply (short writes are not errors; only the probe of the old main file may fail without
+// failing the save), a failure is one log line and memory keeps state 3, a reported success means state 3
+// is on disk, a restart reads the state from before the save or 3, and the next save, with the disk
+// working again, lands and keeps a good backup.
+TEST_F(PrefStoreTest, SaveFaultAtEveryStepKeepsTheLastOrPreviousState) {
+  enum class Kind { Error, Short, Empty };
   const struct {
+    const char* what;
+    Kind kind;
     Mode mode;
     int error;
-  } faults[] = {{Mode::Once, ENOSPC}, {Mode::Once, EIO}, {Mode::FromThenOn, ENOSPC}, {Mode::FromThenOn, EIO}};
-  for (const auto& fault : faults) {
-    for (int n = 1; n <= steps; ++n) {
-      const std::string dir = FolderWithSaves(1, 2);
-      FaultyFileOps ops;
-      PreferenceStore store(dir, ops);
-      store.Load();
-      Apply(store, 3);
-      ops.FailAt(n, fault.mode, fault.error);
-      bool saved = true;
-      int lines = 0;
-      {
-        LogCapture capture;
-        saved = store.Save();
-        lines = static_cast<int>(capture.Lines().size());
-      }
-      std::ostringstream trace;
-      trace << (fault.mode == Mode::Once ? "once" : "from then on") << ", " << std::strerror(fault.error)
-            << ", at step " << n << ": " << (n <= static_cast<int>(ops.Trace().size()) ? ops.Trace()[n - 1] : "?");
-      SCOPED_TRACE(trace.str());
+  } faults[] = {
+      {"no space, once", Kind::Error, Mode::Once, ENOSPC},
+      {"I/O error, once", Kind::Error, Mode::Once, EIO},
+      {"no space from then on", Kind::Error, Mode::FromThenOn, ENOSPC},
+      {"I/O error from then on", Kind::Error, Mode::FromThenOn, EIO},
+      {"one short write", Kind::Short, Mode::Once, 0},
+      {"short writes from then on", Kind::Short, Mode::FromThenOn, 0},
+      {"a write that takes nothing", Kind::Empty, Mode::Once, 0},
+      {"writes take nothing from then on", Kind::Empty, Mode::FromThenOn, 0},
+  };
+  enum class Start { MainAndBackup, Empty, BackupOnly, MainUnread };
+  const struct {
+    const char* what;
+    Start start;
+    int before;  // the state a restart reads before the save
+  } setups[] = {
+      {"over a main file and its backup", Start::MainAndBackup, 2},
+      {"first save into an empty folder", Start::Empty, 0},
+      {"over a lone backup (a save killed between its renames)", Start::BackupOnly, 2},
+      {"after a load that could not read the main file", Start::MainUnread, 2},
+  };
+  // The folder, and a store on `ops` loaded from it the way `start` says, holding state 3.
+  const auto prepare = [this](Start start, FaultyFileOps& ops) {
+    const std::string dir = start == Start::Empty ? NewFolder() : FolderWithSaves(1, 2);
+    if (start == Start::BackupOnly) fs::rename(In(dir, PreferenceStore::kMainName), In(dir, PreferenceStore::kBackupName));
+    auto store = std::make_unique<PreferenceStore>(dir, ops);
+    LogCapture quiet;
+    if (start == Start::MainUnread) ops.FailAt(2, Mode::Once, EIO);
+    store->Load();
+    if (start == Start::MainUnread) {
+      EXPECT_EQ(ops.Trace().at(1), "read prefs.json");
+    }
+    ops.Reset();
+    Apply(*store, 3);
+    return std::make_pair(dir, std::move(store));
+  };
+  const auto isRead = [](const std::string& call) { return call.rfind("read ", 0) == 0; };
+  const auto isWrite = [](const std::string& call) { return call.rfind("write ", 0) == 0; };
 
-      EXPECT_FALSE(saved);  // every step of a save matters, the folder sync included
-      EXPECT_EQ(lines, 1);
-      EXPECT_EQ(StateOf(store), 3);
-      const int restarted = Restart(dir);
-      EXPECT_TRUE(restarted == 2 || restarted == 3) << restarted;
-      EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kTempName)));
-
-      if (fault.mode == Mode::Once) {
-        ASSERT_TRUE(store.Save());  // the same store, its disk working again
-      } else {
-        PreferenceStore next(dir);  // the process that starts after the crash
-        LogCapture quiet;
-        next.Load();
-        Apply(next, 3);
-        ASSERT_TRUE(next.Save());
-      }
+  int cases = 0;
+  for (const auto& setup : setups) {
+    std::vector<std::string> clean;  // the calls of a clean save from this start
+    {
+      FaultyFileOps counter;
+      auto [dir, store] = prepare(setup.start, counter);
+      ASSERT_TRUE(store->Save());
+      clean = counter.Trace();
       EXPECT_EQ(Restart(dir), 3);
-      const int backup = BackupState(dir);
-      EXPECT_TRUE(backup == 2 || backup == 3) << backup;
+    }
+    ASSERT_FALSE(clean.empty());
+    const int steps = static_cast<int>(clean.size());
+    for (const auto& fault : faults) {
+      for (int n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(std::string(setup.what) + ", " + fault.what + ", at step " + std::to_string(n) + " (" +
+                     clean[n - 1] + ")");
+        ++cases;
+        FaultyFileOps ops;
+        auto [dir, store] = prepare(setup.start, ops);
+        // Does the fault reach a call the save cannot do without?
+        bool mustFail = false;
+        for (int s = n; s <= (fault.mode == Mode::Once ? n : steps); ++s) {
+          const std::string& call = clean[s - 1];
+          mustFail |= (fault.kind == Kind::Error && !isRead(call)) || (fault.kind == Kind::Empty && isWrite(call));
+        }
+        if (fault.kind == Kind::Error) {
+          ops.FailAt(n, fault.mode, fault.error);
+        } else {
+          ops.ShortWritesAt(n, fault.mode, fault.kind == Kind::Short ? 7 : 0);
+        }
+        bool saved = false;
+        std::size_t lines = 0;
+        {
+          LogCapture capture;
+          saved = store->Save();
+          lines = capture.Lines().size();
+        }
+        EXPECT_EQ(saved, !mustFail);
+        EXPECT_EQ(lines, saved ? 0u : 1u);
+        EXPECT_EQ(StateOf(*store), 3);
+        const int restarted = Restart(dir);
+        if (saved) {
+          EXPECT_EQ(restarted, 3);  // a save reported as done must have landed
+        } else {
+          EXPECT_TRUE(restarted == setup.before || restarted == 3) << restarted;
+        }
+        EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kTempName)));
+
+        if (fault.mode == Mode::Once) {
+          ops.Reset();
+          ASSERT_TRUE(store->Save());  // the same store, its disk working again
+        } else {
+          PreferenceStore next(dir);  // the process that starts after the crash
+          LogCapture quiet;
+          next.Load();
+          Apply(next, 3);
+          ASSERT_TRUE(next.Save());
+        }
+        EXPECT_EQ(Restart(dir), 3);
+        const int backup = BackupState(dir);
+        EXPECT_TRUE(backup == setup.before || backup == 3) << backup;
+      }
     }
   }
+  std::cout << "[          ] " << cases << " faulted saves\n";
 }
 
 // The load over a good or a damaged main file (backup: state 1, a leftover temp file) fails at its Nth
