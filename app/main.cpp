@@ -1,14 +1,19 @@
 // twinchop: reads the command line, sets up the session and runs the chosen backend: the window (SDL2 and
 // OpenGL ES 3) when this build has it and --headless is not given, else the headless loop.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/options.h"
 #include "app/session.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/prefs/save_journal.h"
 #if TWINCHOP_HAVE_SDL
 #include "platform/sdl/windowed_loop.h"
 #endif
@@ -57,7 +62,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twinchop: cannot open log file '%s'\n", o.logFile.c_str());
     return 2;
   }
+  // Crash tests ask for a journal of every save (see JournalingFileOps); it outlives the session.
+  const std::unique_ptr<engine::FileOps> saveJournal = engine::JournalingFileOps::FromEnvironment();
   app::Session session(o);
+  if (saveJournal) {
+    app::Session::Devices devices;
+    devices.storage = saveJournal.get();
+    session.UseDevices(std::move(devices));
+  }
   std::string error;
   if (!session.Init(&error)) {
     std::fprintf(stderr, "twinchop: %s\n", error.c_str());

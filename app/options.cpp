@@ -1,12 +1,13 @@
 // Command-line parsing with strict number checks.
 #include "app/options.h"
 
+#include "sdk/ads/ads_settings.h"
+#include "sdk/net/http.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-
-#include "sdk/ads/ads_settings.h"
-#include "sdk/net/http.h"
+#include <filesystem>
 
 namespace app {
 
@@ -42,6 +43,19 @@ bool ParseSeconds(const std::string& s, double& out) {
   return true;
 }
 
+// Eight digits naming a real calendar day.
+bool ValidDay(const std::string& s) {
+  if (s.size() != 8) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  const int year = std::stoi(s.substr(0, 4)), month = std::stoi(s.substr(4, 2)),
+            day = std::stoi(s.substr(6, 2));
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return !(month == 2 && day == 29 && !leap);
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -56,13 +70,27 @@ std::string HelpText() {
          "                      and takes the menus and end screens (one revive per lost attempt)\n"
          "  --levels N          play N level attempts, from the boot screen on\n"
          "  --dev               developer panel, frame-time overlay and touch test panel\n"
-         "  --script FILE       timed presses and releases (see app/script.h for the format)\n"
+         "  --script FILE       timed presses, releases, taps, the bot off and on, repeat blocks and rounds\n"
+         "                      at each level attempt (see app/script.h for the format)\n"
          "  --report FILE       write the run report (JSON) to FILE\n"
          "  --screenshot FILE   write the frame after --frames N to FILE (PNG); needs the window\n"
          "  --window-size WxH   the window's size (default 540x960)\n"
          "  --remote-config URL fetch the tuning document from URL (http:// or https://)\n"
-         "  --ads SETTINGS      test-ads behaviour, e.g. fill=1,latency=0.5,fail_first=2,offline=0,viewer=watch\n"
+         "  --ads SETTINGS      test-ads behaviour, e.g. "
+         "fill=1,latency=0.5,fail_first=2,offline=0,viewer=watch\n"
          "                      (keys: fill latency fail_first offline viewer duration reward_order seed)\n"
+         "  --state-log FILE    one JSON line per tick to FILE: tick, time, scene, attempt, level,\n"
+         "                      knives down, combo, score, speed, knife z, money, live objects, pooled\n"
+         "                      copies, events, random state and a hash of every object's placement\n"
+         "                      (tools: replay_diff A B names the first tick and key that differ)\n"
+         "  --stop-at-tick T    after tick T the app goes to the background (progress saved) and the\n"
+         "                      process ends there, as a phone ends a backgrounded app\n"
+         "  --script-offset S   the script's clock is S seconds ahead: steps before S are skipped, a step\n"
+         "                      at t plays at t - S (the rest of a script, continued in a new process)\n"
+         "  --today YYYYMMDD    the device's calendar day for the rating check (default: the system's)\n"
+         "  --report-memory     each attempt in the report also gives heap_bytes, rss_bytes, run_log_bytes\n"
+         "                      and run_log_reserved_bytes; they differ from run to run (soak_check reads\n"
+         "                      them), so such a report is not for byte comparison\n"
          "  --help              this text\n";
 }
 
@@ -123,6 +151,21 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       const sdk::ads::AdsSettingsResult ads = sdk::ads::ParseAdsSettings(v);
       if (!ads.ok()) return fail("bad value for --ads: " + ads.error);
       o.adsSettings = v;
+    } else if (a == "--state-log") {
+      if (!value(v) || v.empty()) return fail("--state-log needs a file");
+      o.stateLogFile = v;
+    } else if (a == "--stop-at-tick") {
+      if (!value(v) || !ParseInt(v, 1, INT64_C(1) << 40, o.stopAtTick))
+        return fail("bad value for --stop-at-tick: '" + v + "' (a whole number >= 1)");
+    } else if (a == "--script-offset") {
+      if (!value(v) || !ParseSeconds(v, o.scriptOffset))
+        return fail("bad value for --script-offset: '" + v + "' (seconds >= 0)");
+    } else if (a == "--today") {
+      if (!value(v) || !ValidDay(v))
+        return fail("bad value for --today: '" + v + "' (YYYYMMDD, a real date)");
+      o.today = v;
+    } else if (a == "--report-memory") {
+      o.reportMemory = true;
     } else if (a == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file");
       o.screenshotFile = v;
@@ -136,6 +179,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else {
       return fail("unknown option '" + a + "' (see --help)");
     }
+  }
+  // The report is written at the end: a folder that is not there would fail it only after the run had
+  // played and saved, so it is refused before anything starts. (A look, not a write.)
+  if (!o.reportFile.empty()) {
+    const std::filesystem::path folder = std::filesystem::path(o.reportFile).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      return fail("--report: no folder '" + folder.string() + "' to write '" + o.reportFile + "' in");
   }
   if (!o.screenshotFile.empty() && o.headless) return fail("--screenshot needs the window; drop --headless");
   if (!o.screenshotFile.empty() && o.frames < 1) return fail("--screenshot needs --frames N (N >= 1)");

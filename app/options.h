@@ -27,6 +27,12 @@ struct Options {
   int windowHeight = 960;
   std::string remoteConfigUrl;  // the tuning document (http or https); empty: no fetch can succeed
   std::string adsSettings;      // the test-ads SDK's settings, already checked ("fill=1,viewer=watch")
+  // Replays and soaks.
+  std::string stateLogFile;   // one JSON line of named state values per tick
+  int64_t stopAtTick = -1;    // >= 1: after this tick the app goes to the background (saves) and ends
+  double scriptOffset = 0;    // the script's clock runs this many seconds ahead: a continued run's rest
+  std::string today;          // the device's calendar day "yyyyMMdd" (rating check); empty: the system's
+  bool reportMemory = false;  // each attempt in the report also gives the process's heap and resident memory
 };
 
 struct ParseResult {

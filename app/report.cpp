@@ -83,6 +83,18 @@ std::string BuildReport(const ReportInput& in) {
       else
         j["finish"] = nullptr;
       j["revives"] = a.revives;
+      const size_t index = attempts.size();
+      if (in.figures && index < in.figures->size() && (*in.figures)[index].present) {
+        const AttemptFigures& f = (*in.figures)[index];
+        j["live_objects"] = f.live.liveObjects;
+        j["pooled"] = f.live.pooled;
+        if (in.memory) {
+          j["heap_bytes"] = f.memory.heapBytes;
+          j["rss_bytes"] = f.memory.rssBytes;
+          j["run_log_bytes"] = f.runLogBytes;
+          j["run_log_reserved_bytes"] = f.runLogReservedBytes;
+        }
+      }
       attempts.push_back(std::move(j));
     }
   }

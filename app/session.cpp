@@ -1,15 +1,17 @@
 // The session: set-up, the harness that plays a level attempt, the script player, the report.
 #include "app/session.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "app/report.h"
+#include "app/run_figures.h"
 #include "app/services_setup.h"
-#include "game/services/ads_manager.h"
-#include "game/services/services_template.h"
+#include "app/state_log.h"
 #include "game/screens/sound_bank.h"
 #include "game/screens/test_ad_screen.h"
+#include "game/services/ads_manager.h"
+#include "game/services/services_template.h"
+
+#include <cstdlib>
+#include <filesystem>
 #if TWINCHOP_HAVE_SDL
 #include "platform/openal/openal_backend.h"
 #include "platform/sdl/adapters.h"
@@ -17,6 +19,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
@@ -24,14 +27,14 @@
 #include "game/flow/autoplayer.h"
 #include "game/flow/const.h"
 #include "game/flow/controls.h"
-#include "game/flow/project_installer.h"
 #include "game/flow/game_data.h"
+#include "game/flow/project_installer.h"
 #include "game/flow/run_log.h"
 #include "game/flow/signals.h"
 #include "game/level/pool_manager.h"
 #include "game/run/vibration.h"
-#include "game/scenes/game_layout.h"
 #include "game/scenes/boot_scene.h"
+#include "game/scenes/game_layout.h"
 #include "game/scenes/game_scene.h"
 #include "game/scoring/aim_holder.h"
 #include "game/scoring/level_aim.h"
@@ -39,9 +42,9 @@
 #include "game/screens/sound_manager.h"
 #include "game/services/config.h"
 #include "game/shop/wallet.h"
+#include "game/util/brenvo_utils.h"
 #include "game/util/clock.h"
 #include "game/util/saturating.h"
-#include "game/util/brenvo_utils.h"
 #include "platform/headless/headless_loop.h"
 #include "sdk/settings/game_settings.h"
 
@@ -53,6 +56,7 @@ namespace {
 constexpr double kAfterEndWait = 2.0;
 constexpr double kVideoWait = 20.0;  // seconds a revive video may take after the end screen before the run stops
 constexpr double kDefaultMaxSeconds = 600.0;
+constexpr size_t kAudioRecordLength = 1024;  // sound commands the headless record keeps
 
 std::string DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -109,6 +113,7 @@ class RunRecorder : public engine::ComponentOf<RunRecorder> {
   double* endedAt = nullptr;
   int* attemptsBegun = nullptr;
   int maxAttempts = 0;  // 0: no limit; an attempt beyond it is not played, so not recorded
+  std::vector<AttemptFigures>* figures = nullptr;  // one entry per recorded attempt, filled at its end
 
   void Awake() override {
     log->Add(RunEventType::SceneLoaded, 0, 0, 0, 0, log->Intern(scene().name()));
@@ -121,6 +126,22 @@ class RunRecorder : public engine::ComponentOf<RunRecorder> {
     a.level = GameData::Level();
     ++*attemptsBegun;
     *endedAt = -1;
+    recording_ = true;
+  }
+  // The scene goes (the next attempt, or the orderly exit). The recorder is its last root object, so it
+  // goes first and sees the attempt whole.
+  void OnDestroy() override {
+    if (!recording_ || !figures) return;
+    AttemptFigures f;
+    f.present = true;
+    f.live = CountLive(engine(), &scene());
+    f.memory = MeasureMemory();
+    f.runLogBytes = static_cast<int64_t>(log->events().size() * sizeof(RunEvent) +
+                                         log->attempts().size() * sizeof(AttemptSummary));
+    f.runLogReservedBytes = static_cast<int64_t>(log->events().capacity() * sizeof(RunEvent) +
+                                                 log->attempts().capacity() * sizeof(AttemptSummary));
+    figures->resize(log->attempts().size());
+    figures->back() = f;
   }
   void Start() override {
     engine::Container& c = scene().container();
@@ -175,6 +196,7 @@ class RunRecorder : public engine::ComponentOf<RunRecorder> {
   ScoreManager* score_ = nullptr;
   LevelAim* aim_ = nullptr;
   PoolManager* generator_ = nullptr;
+  bool recording_ = false;
 };
 
 // Notes the boot scene in the time line.
@@ -191,23 +213,74 @@ class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
   const Script* script = nullptr;
 
   void Update() override {
-    engine::Input& in = engine().input();
     const double now = engine().time().time;
-    while (next_ < script->steps.size() && script->steps[next_].time <= now + 1e-9) {
-      const ScriptStep& s = script->steps[next_++];
-      int lane = s.argument == "right" ? 0 : 1;
-      glm::vec2 at((lane == 0 ? 0.75f : 0.25f) * static_cast<float>(in.width()), 0.6f * static_cast<float>(in.height()));
-      switch (s.action) {
-        case ScriptStep::Action::Press: in.PointerDown({kScriptDevice, lane + 1}, engine::PointerButton::Left, at); break;
-        case ScriptStep::Action::Release: in.PointerUp({kScriptDevice, lane + 1}, at); break;
-        case ScriptStep::Action::KeyDown: in.KeyDown(engine::Key::Space); break;
-        case ScriptStep::Action::KeyUp: in.KeyUp(engine::Key::Space); break;
-        case ScriptStep::Action::Tap: Tap(s); break;
-      }
+    StartRounds(now);
+    for (;;) {
+      // Timed steps before round steps of the same time, each in its own order.
+      const bool timed = next_ < script->steps.size() && script->steps[next_].time <= now + 1e-9;
+      const bool round = !timed && nextDue_ < due_.size() && due_[nextDue_].time <= now + 1e-9;
+      if (!timed && !round) break;
+      Play(timed ? script->steps[next_++] : due_[nextDue_++]);
+    }
+    if (nextDue_ == due_.size()) {
+      due_.clear();
+      nextDue_ = 0;
     }
   }
 
  private:
+  // A new play scene is a new attempt: the rounds that take it are due from this frame on.
+  void StartRounds(double now) {
+    engine::Scene* scene = engine().activeScene();
+    if (!scene || scene == scene_ || scene->name() != Const::SceneGame) return;
+    scene_ = scene;
+    ++attempt_;
+    bool added = false;
+    for (const AttemptRound& r : script->attemptRounds)
+      if (r.Takes(attempt_))
+        for (ScriptStep s : r.steps) {
+          s.time += now;
+          due_.push_back(std::move(s));
+          added = true;
+        }
+    if (added)
+      std::stable_sort(due_.begin() + static_cast<std::ptrdiff_t>(nextDue_), due_.end(),
+                       [](const ScriptStep& x, const ScriptStep& y) { return x.time < y.time; });
+  }
+
+  void Play(const ScriptStep& s) {
+    engine::Input& in = engine().input();
+    const int lane = s.argument == "right" ? 0 : 1;
+    glm::vec2 at((lane == 0 ? 0.75f : 0.25f) * static_cast<float>(in.width()),
+                 0.6f * static_cast<float>(in.height()));
+    switch (s.action) {
+      case ScriptStep::Action::Press:
+        in.PointerDown({kScriptDevice, lane + 1}, engine::PointerButton::Left, at);
+        break;
+      case ScriptStep::Action::Release:
+        in.PointerUp({kScriptDevice, lane + 1}, at);
+        break;
+      case ScriptStep::Action::KeyDown:
+        in.KeyDown(engine::Key::Space);
+        break;
+      case ScriptStep::Action::KeyUp:
+        in.KeyUp(engine::Key::Space);
+        break;
+      case ScriptStep::Action::Tap:
+        Tap(s);
+        break;
+      case ScriptStep::Action::Bot: {
+        engine::GameObject* bot = engine().projectScene().Find("Autoplayer");
+        if (Autoplayer* a = bot ? bot->GetComponent<Autoplayer>() : nullptr)
+          a->active = s.argument == "on";
+        else
+          engine::Log::Get().Warning("script line " + std::to_string(s.line) +
+                                     ": no autoplayer to switch (--bot)");
+        break;
+      }
+    }
+  }
+
   void Tap(const ScriptStep& s) {
     engine::Scene* scene = engine().activeScene();
     ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
@@ -221,6 +294,10 @@ class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
                                  ")");
   }
   size_t next_ = 0;
+  std::vector<ScriptStep> due_;  // steps of the rounds begun, by time
+  size_t nextDue_ = 0;
+  const engine::Scene* scene_ = nullptr;
+  int64_t attempt_ = 0;
 };
 
 }  // namespace
@@ -242,6 +319,10 @@ struct Session::State {
   int attemptsBegun = 0;
   int maxAttempts = 0;
   int64_t frames = 0;
+  std::vector<AttemptFigures> figures;
+  std::unique_ptr<StateLog> stateLog;
+  bool stopped = false;  // --stop-at-tick reached: saved as on going to the background
+  bool stopSaved = true;
   engine::Engine engine;  // last: it goes first, while everything its objects use still exists
 
   explicit State(uint64_t seed) : engine(engine::EngineOptions{seed}) {}
@@ -250,19 +331,39 @@ struct Session::State {
 Session::Session(Options options) : options_(std::move(options)) {}
 Session::~Session() = default;
 
+void Session::UseDevices(Devices devices) { devices_ = std::move(devices); }
+
 bool Session::Init(std::string* error) {
   if (!options_.scriptFile.empty()) {
     if (!LoadScript(options_.scriptFile, &script_, error)) return false;
     const auto& known = ControlRegistry::KnownNames();
-    for (const ScriptStep& s : script_.steps)
-      if (s.action == ScriptStep::Action::Tap && std::find(known.begin(), known.end(), s.argument) == known.end()) {
-        *error = "script '" + options_.scriptFile + "' line " + std::to_string(s.line) + ": unknown control '" +
-                 s.argument + "'";
+    std::vector<const ScriptStep*> all;
+    for (const ScriptStep& s : script_.steps) all.push_back(&s);
+    for (const AttemptRound& r : script_.attemptRounds)
+      for (const ScriptStep& s : r.steps) all.push_back(&s);
+    for (const ScriptStep* s : all)
+      if (s->action == ScriptStep::Action::Tap &&
+          std::find(known.begin(), known.end(), s->argument) == known.end()) {
+        *error = "script '" + options_.scriptFile + "' line " + std::to_string(s->line) +
+                 ": unknown control '" + s->argument + "'";
         return false;
       }
   }
+  if (options_.scriptOffset > 0) {
+    // The rest of a script after the offset, on this process's clock.
+    std::vector<ScriptStep> rest;
+    for (ScriptStep& s : script_.steps)
+      if (s.time >= options_.scriptOffset - 1e-9) {
+        s.time = std::max(0.0, s.time - options_.scriptOffset);
+        rest.push_back(std::move(s));
+      }
+    script_.steps = std::move(rest);
+  }
   auto st = std::make_unique<State>(options_.seed);
   engine::Engine& eng = st->engine;
+  // Before anything stored is opened: a state log that cannot be written stops the program first.
+  if (!options_.stateLogFile.empty() && !(st->stateLog = StateLog::Open(options_.stateLogFile, error)))
+    return false;
 
   // Data files first: a bad one stops the program before anything stored is opened.
   const std::string assets = DefaultAssetFolder();
@@ -286,13 +387,19 @@ bool Session::Init(std::string* error) {
     *error = "cannot use data folder '" + st->dataDir + "'";
     return false;
   }
-  st->prefs = std::make_unique<engine::PreferenceStore>(st->dataDir);
+  st->prefs = devices_.storage ? std::make_unique<engine::PreferenceStore>(st->dataDir, *devices_.storage)
+                               : std::make_unique<engine::PreferenceStore>(st->dataDir);
   st->prefs->Load();
   eng.SetPrefs(st->prefs.get());
   st->platform = std::make_unique<engine::RecordingPlatform>(st->dataDir);
   engine::PlatformServices* device = st->platform.get();
+  if (devices_.platform) {
+    device = devices_.platform.get();
+    st->desktop = std::move(devices_.platform);
+  }
+  if (devices_.audio) engine::AudioSystem::Of(eng).SetBackend(std::move(devices_.audio));
 #if TWINCHOP_HAVE_SDL
-  if (!options_.headless) {
+  if (!options_.headless && !st->desktop) {
     platform::DesktopPlatformOptions po;
     po.dataDir = st->dataDir;
     auto desktop = platform::DesktopPlatform::Create(std::move(po), error);
@@ -304,6 +411,10 @@ bool Session::Init(std::string* error) {
     engine::AudioSystem::Of(eng).SetBackend(platform::CreateDesktopAudio({}, nullptr));
   }
 #endif
+  // The program reads nothing of the recording audio's record: a short one keeps long headless runs flat
+  // (tests that read it build engines of their own).
+  if (engine::NullAudioBackend* record = engine::AudioSystem::Of(eng).recorder())
+    record->maxEvents(kAudioRecordLength);
   st->vibration = std::make_unique<Vibration>(*device);
   st->log.SetClock(&eng.time().time, &eng.time().frameCount);
 
@@ -311,7 +422,10 @@ bool Session::Init(std::string* error) {
   project.BindInstance<engine::PlatformServices>(device);
   project.BindInstance<Vibration>(st->vibration.get());
   project.BindInstance<RunLog>(&st->log);
-  project.BindNew<DeviceClock>(std::make_unique<SystemDeviceClock>());
+  if (options_.today.empty())
+    project.BindNew<DeviceClock>(std::make_unique<SystemDeviceClock>());
+  else  // a replay plays on the day it was recorded on
+    project.BindNew<DeviceClock>(std::make_unique<SettableDeviceClock>(options_.today));
   st->services = SetupServices(eng, options_, st->dataDir, error);
   if (!st->services) return false;
 
@@ -338,7 +452,8 @@ bool Session::Init(std::string* error) {
   }
 
   if (options_.bot) ps.CreateObject("Autoplayer").AddComponent<Autoplayer>();
-  if (!script_.steps.empty()) ps.CreateObject("Script").AddComponent<ScriptPlayer>().script = &script_;
+  if (!script_.steps.empty() || !script_.attemptRounds.empty())
+    ps.CreateObject("Script").AddComponent<ScriptPlayer>().script = &script_;
 
   // The level's templates and the Game scene.
   LevelTemplates templates = BuildLevelTemplates(eng, st->catalogues);
@@ -359,6 +474,7 @@ bool Session::Init(std::string* error) {
     recorder.endedAt = &raw->endedAt;
     recorder.attemptsBegun = &raw->attemptsBegun;
     recorder.maxAttempts = raw->maxAttempts;
+    recorder.figures = &raw->figures;
   });
   eng.LoadScene(kSceneBoot);
   state_ = std::move(st);
@@ -372,18 +488,38 @@ void Session::RunHeadless() {
   ho.maxSimSeconds = options_.maxSeconds;
   if (ho.maxFrames < 0 && ho.maxSimSeconds < 0) ho.maxSimSeconds = kDefaultMaxSeconds;
   const bool untilEnd = options_.frames < 0;  // --frames N plays exactly N frames
-  st.frames += platform::HeadlessLoop(ho).Run(st.engine, [&] { return !(untilEnd && Done()); });
+  platform::HeadlessLoop(ho).Run(st.engine, [&] {
+    AfterTick();
+    return !st.stopped && !(untilEnd && Done());
+  });
 }
 
 bool Session::Step(float frameSeconds) {
   State& st = *state_;
   st.engine.Tick(frameSeconds);
-  ++st.frames;
+  AfterTick();
   return !Done();
+}
+
+void Session::AfterTick() {
+  State& st = *state_;
+  ++st.frames;
+  if (st.stateLog)
+    st.stateLog->Write(st.engine,
+                       {st.frames, st.attemptsBegun, static_cast<int64_t>(st.log.events().size())});
+  if (options_.stopAtTick > 0 && st.frames == options_.stopAtTick && !st.stopped) {
+    st.stopSaved = SaveAsInBackground();
+    st.stopped = true;
+  }
+}
+
+bool Session::Stopped() const {
+  return state_->stopped;
 }
 
 bool Session::Done() const {
   State& st = *state_;
+  if (st.stopped) return true;
   // Headless runs play one attempt unless told; the window plays on until it closes.
   const int levels = options_.levels > 0 ? options_.levels : options_.headless ? 1 : 0;
   if (levels <= 0) return false;
@@ -398,6 +534,10 @@ bool Session::Done() const {
 }
 
 void Session::EnterBackground() {
+  if (!SaveAsInBackground()) engine::Log::Get().Error("could not save progress on going to the background");
+}
+
+bool Session::SaveAsInBackground() {
   State& st = *state_;
   // Nothing earned in this level is lost if the app is stopped while away: the wallet writes its balance,
   // the score is offered as the best, and the store saves.
@@ -405,7 +545,7 @@ void Session::EnterBackground() {
     if (auto* wallet = scene->container().TryResolve<Wallet>()) wallet->OnEnterBackground();
     if (auto* score = scene->container().TryResolve<ScoreManager>()) GameData::SaveBestScore(*st.prefs, score->Score());
   }
-  if (!st.prefs->Save()) engine::Log::Get().Error("could not save progress on going to the background");
+  return st.prefs->Save();
 }
 
 ReportProgress Session::Progress() const {
@@ -434,11 +574,19 @@ double Session::EndedAt() const { return state_->endedAt; }
 bool Session::Finish(std::string* error) {
   State& st = *state_;
   bool ok = true;
-  // Orderly exit: the scene's objects go (the best score is offered), then the store saves.
-  st.engine.UnloadScene();
-  if (!st.prefs->Save()) {
+  // Orderly exit: the scene's objects go (the best score is offered), then the store saves. A run stopped
+  // at a tick has saved as a backgrounded app does, and ends as one that is killed there: no more writes.
+  if (!st.stopped) st.engine.UnloadScene();
+  if (st.stopped ? !st.stopSaved : !st.prefs->Save()) {
     *error = "could not save progress in '" + st.dataDir + "'";
     ok = false;
+  }
+  if (st.stateLog) {
+    std::string e;
+    if (!st.stateLog->Close(&e)) {
+      *error = e;
+      ok = false;
+    }
   }
   if (!options_.reportFile.empty()) {
     ReportInput in;
@@ -446,6 +594,8 @@ bool Session::Finish(std::string* error) {
     in.frames = st.frames;
     in.simSeconds = st.engine.time().time;
     in.log = &st.log;
+    in.figures = &st.figures;
+    in.memory = options_.reportMemory;
     ReportProgress progress = Progress();
     in.progress = &progress;
     std::string e;

@@ -11,8 +11,11 @@
 
 class RunLog;
 namespace engine {
+class AudioBackend;
 class Engine;
-}
+class FileOps;
+class PlatformServices;
+}  // namespace engine
 
 namespace app {
 
@@ -22,6 +25,16 @@ class Session {
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // What a backend with devices of its own (the browser's) hands over before Init, in place of the built-in
+  // ones: the desktop's adapters or the recording platform, the audio backend, the file system under the
+  // stored values. Null members keep the built-in one.
+  struct Devices {
+    std::unique_ptr<engine::PlatformServices> platform;
+    std::unique_ptr<engine::AudioBackend> audio;
+    engine::FileOps* storage = nullptr;  // not owned: it must outlive the session
+  };
+  void UseDevices(Devices devices);
 
   // Loads the data files and the stored values and builds the services. On bad input: false and a one-line
   // `error` (nothing stored has been touched).
@@ -34,6 +47,8 @@ class Session {
   bool Done() const;
   // The app goes to the background: what the level earned is written and the store saves.
   void EnterBackground();
+  // Whether --stop-at-tick has been reached (the progress was saved then; the run plays no more).
+  bool Stopped() const;
   engine::Engine& engine();
   const RunLog& log() const;
   double EndedAt() const;  // scene time of the game over, or < 0
@@ -47,7 +62,11 @@ class Session {
   struct State;  // the session's parts (engine, store, content, services), defined in session.cpp
 
  private:
+  void AfterTick();  // counts the tick, writes its state line, stops at --stop-at-tick
+  bool SaveAsInBackground();
+
   Options options_;
+  Devices devices_;
   Script script_;
   std::unique_ptr<State> state_;
 };

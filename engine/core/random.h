@@ -24,6 +24,9 @@ class Random {
   // A point inside the unit sphere (radius <= 1), uniformly by volume.
   glm::vec3 InsideUnitSphere();
 
+  // The generator's position in its sequence, for replay logs: equal states draw equal numbers.
+  uint64_t StateWord() const { return state_ ^ (inc_ * 0x9E3779B97F4A7C15ull); }
+
  private:
   uint64_t state_ = 0;
   uint64_t inc_ = 0;

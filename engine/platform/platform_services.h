@@ -25,18 +25,27 @@ class PlatformServices {
   virtual std::string TargetName() const = 0;  // "headless", "desktop", "web", "android", "ios"
 };
 
-// Records what was asked; answers from settings. Used headless and in tests.
+// Records what was asked; answers from settings. Used headless and in tests. The record keeps the first
+// `maxRecorded` links and vibrations of each kind and counts the rest, so a long headless run stays flat.
 class RecordingPlatform : public PlatformServices {
  public:
   explicit RecordingPlatform(std::string dataPath) : dataPath_(std::move(dataPath)) {}
   bool OpenURL(const std::string& url) override {
-    openedUrls.push_back(url);
+    if (openedUrls.size() < maxRecorded)
+      openedUrls.push_back(url);
+    else
+      ++dropped;
     return true;
   }
   bool HasVibrator() const override { return hasVibrator; }
-  void Vibrate(int64_t milliseconds) override { vibrations.push_back(milliseconds); }
+  void Vibrate(int64_t milliseconds) override {
+    if (vibrations.size() < maxRecorded)
+      vibrations.push_back(milliseconds);
+    else
+      ++dropped;
+  }
   void Vibrate(const std::vector<int64_t>& pattern, int32_t) override {
-    for (int64_t ms : pattern) vibrations.push_back(ms);
+    for (int64_t ms : pattern) Vibrate(ms);
   }
   void CancelVibration() override { ++cancels; }
   Reachability InternetReachability() const override { return reachability; }
@@ -48,6 +57,8 @@ class RecordingPlatform : public PlatformServices {
   std::vector<std::string> openedUrls;
   std::vector<int64_t> vibrations;
   int cancels = 0;
+  size_t maxRecorded = 4096;
+  int64_t dropped = 0;  // calls not kept once a record was full
 
  private:
   std::string dataPath_;

@@ -1,14 +1,27 @@
 // Autoplayer.
 #include "game/flow/autoplayer.h"
 
-#include <cmath>
-
 #include "engine/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "game/flow/const.h"
 #include "game/flow/controls.h"
-#include "engine/ui/selectable.h"
 #include "game/scenes/game_layout.h"
 #include "game/scoring/speed_helper.h"
+
+#include <cmath>
+
+bool Autoplayer::Covered(engine::Selectable& control) {
+  engine::GameObject& o = control.gameObject();
+  auto* rect = o.GetComponent<engine::RectTransform>();
+  engine::Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
+  if (!canvas) return false;
+  const engine::Rect r = rect->canvasRect();
+  engine::GameObject* hit = engine::RaycastUi(engine(), canvas->CanvasToScreen(r.min + 0.5f * r.size));
+  return hit && hit != &o && !hit->IsDescendantOf(o);
+}
 
 bool Autoplayer::ObstacleAhead(engine::Scene& scene, float laneX, float knifeZ, float speed) const {
   const float reach = kLiftMargin + speed * kReactionSeconds;
@@ -55,6 +68,9 @@ void Autoplayer::Screens(engine::Scene& scene) {
   const double now = engine().time().time;
   if (now < nextTap_) return;
   if (TryTap(*controls, "rate_later")) return;
+  // A shop or the settings over the menu: a finger would land on that panel, not on the menu under it.
+  engine::Selectable* start = controls->Find("start");
+  if (start && start->isActiveAndEnabled() && Covered(*start)) return;
   if (TryTap(*controls, "start")) return;
   if (TryTap(*controls, "next_level")) return;
   engine::Selectable* revive = controls->Find("revive");

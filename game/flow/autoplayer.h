@@ -3,12 +3,17 @@
 // each knife) and plays through the same input a finger would: a press and a release on that knife's
 // half of the screen. On the screens it taps what a player would: start on the menu, one revive per lost
 // attempt when a video is offered (else the retry), the next level after a win, "later" on the rate popup.
+// It leaves the menu alone while a shop or the settings is open over it (a script opened it and closes it).
 #pragma once
 
 #include <glm/vec2.hpp>
 
 #include "engine/input/input.h"
 #include "engine/scene/component.h"
+
+namespace engine {
+class Selectable;
+}
 
 class Autoplayer : public engine::ComponentOf<Autoplayer> {
  public:
@@ -33,6 +38,8 @@ class Autoplayer : public engine::ComponentOf<Autoplayer> {
   void Set(int lane, bool hold);
   void Screens(engine::Scene& scene);
   bool TryTap(class ControlRegistry& controls, const char* name);
+  // Whether a finger at the control's centre would land on something drawn over it.
+  bool Covered(engine::Selectable& control);
 
   bool held_[2] = {false, false};
   const engine::Scene* scene_ = nullptr;  // the attempt the counts below belong to
