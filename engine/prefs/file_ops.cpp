@@ -63,7 +63,9 @@ class PosixFileOps final : public FileOps {
 
   int ReadFile(const std::string& path, std::size_t maxBytes, std::string* out) override {
     int fd = -1;
-    if (const int err = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0, &fd)) return err;
+    // Non-blocking: opening a FIFO for reading would wait for a writer before the regular-file test below
+    // could turn it away. Reads of a regular file never block either way.
+    if (const int err = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, &fd)) return err;
     const int err = ReadOpen(fd, maxBytes, out);
     ::close(fd);
     return err;
