@@ -1,0 +1,231 @@
+// The browser build's HTTP client: the request goes to the browser (emscripten_fetch, an XHR underneath)
+// and its answer comes back on the main thread, handed to the SDK's scheduler as a task. The browser's own
+// rules apply on top: a cross-origin URL answers only with the server's CORS consent, so the page points
+// the tuning fetch at its own origin. The URL and Retry-After readers are the same as the desktop's.
+#include "sdk/dispatch/clock.h"
+#include "sdk/dispatch/scheduler.h"
+#include "sdk/net/http.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace sdk {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Lets an answer that arrives after its client is gone find that out instead of using a dead scheduler.
+struct Link {
+  Scheduler* scheduler;
+  double latency;
+};
+
+// One request in flight; the browser holds it (as the fetch's userData) until the answer comes.
+struct Pending {
+  std::weak_ptr<Link> link;
+  HttpRequest request;
+  std::function<void(HttpResponse)> done;
+  double started = 0;         // wall milliseconds (the timeout's reading)
+  double startedOnClock = 0;  // the scheduler's seconds (a simulated answer's due time)
+  std::string contentType;    // kept alive for the request header list
+};
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", s);
+  return text;
+}
+
+void ReadHeaders(emscripten_fetch_t* fetch, HttpResponse* response) {
+  const std::size_t length = emscripten_fetch_get_response_headers_length(fetch);
+  if (length == 0) return;
+  std::string text(length + 1, '\0');
+  emscripten_fetch_get_response_headers(fetch, text.data(), text.size());
+  char** pairs = emscripten_fetch_unpack_response_headers(text.c_str());
+  if (!pairs) return;
+  for (char** p = pairs; p[0] && p[1]; p += 2) {
+    std::string value = p[1];
+    while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+    response->headers.emplace_back(p[0], std::move(value));
+  }
+  emscripten_fetch_free_unpacked_response_headers(pairs);
+}
+
+void Finished(emscripten_fetch_t* fetch) {
+  // The browser hands the request back exactly once: take ownership again.
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(fetch->userData));
+  HttpResponse response;
+  if (fetch->status == 0) {
+    const double took = (emscripten_get_now() - pending->started) / 1000.0;
+    response.error = took >= pending->request.timeoutSeconds - 0.05
+                         ? "no answer within " + Seconds(pending->request.timeoutSeconds) + " s"
+                         : std::string("the browser could not make the request (network error or refused)");
+  } else if (fetch->numBytes > pending->request.maxBodyBytes) {
+    response.error = "the answer is longer than " + std::to_string(pending->request.maxBodyBytes) + " bytes";
+  } else {
+    response.status = fetch->status;
+    if (fetch->data && fetch->numBytes > 0)
+      response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+    ReadHeaders(fetch, &response);
+  }
+  emscripten_fetch_close(fetch);
+  const std::shared_ptr<Link> link = pending->link.lock();
+  if (!link) return;  // the SDK that asked is gone
+  Scheduler& scheduler = *link->scheduler;
+  const double due =
+      scheduler.GetClock().IsSimulated() ? pending->startedOnClock + link->latency : scheduler.Now();
+  scheduler.PostAt(due,
+                   [done = std::move(pending->done), response = std::move(response)] { done(response); });
+}
+
+class FetchHttpClient final : public HttpClient {
+ public:
+  FetchHttpClient(Scheduler& scheduler, double latency)
+      : link_(std::make_shared<Link>(Link{&scheduler, latency})) {}
+
+  void Send(HttpRequest request, std::function<void(HttpResponse)> done) override {
+    Scheduler& scheduler = *link_->scheduler;
+    auto fail = [&](std::string why) {
+      HttpResponse r;
+      r.error = std::move(why);
+      scheduler.Post([done = std::move(done), r = std::move(r)] { done(r); });
+    };
+    std::string urlError;
+    if (!ParseUrl(request.url, &urlError)) return fail(urlError);
+    if (request.method != "GET" && request.method != "POST")
+      return fail("unsupported HTTP method " + request.method);
+
+    auto pending = std::make_unique<Pending>();
+    pending->link = link_;
+    pending->started = emscripten_get_now();
+    pending->startedOnClock = scheduler.Now();
+    pending->contentType = request.contentType;
+    pending->request = std::move(request);
+    pending->done = std::move(done);
+    const HttpRequest& r = pending->request;
+
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "%s", r.method.c_str());
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(std::max(r.timeoutSeconds, 0.001) * 1000.0);
+    attr.onsuccess = Finished;
+    attr.onerror = Finished;
+    const char* headers[] = {"Content-Type", pending->contentType.c_str(), nullptr};
+    if (r.method == "POST") {
+      attr.requestData = r.body.data();
+      attr.requestDataSize = r.body.size();
+      attr.requestHeaders = headers;  // read when the request is made, below
+    }
+    const std::string url = r.url;
+    attr.userData = pending.release();  // given back to Finished
+    emscripten_fetch(&attr, url.c_str());
+  }
+
+ private:
+  std::shared_ptr<Link> link_;
+};
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::Header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (EqualNoCase(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<HttpClient> MakeHttpClient(Scheduler& scheduler, double simulatedLatencySeconds) {
+  return std::make_unique<FetchHttpClient>(scheduler, simulatedLatencySeconds);
+}
+
+// Keep in step with sdk/net/http.cpp (the desktop's copy sits beside its socket client).
+std::optional<Url> ParseUrl(std::string_view text, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<Url> {
+    if (error) *error = "bad URL '" + std::string(text) + "': " + why;
+    return std::nullopt;
+  };
+  Url url;
+  const std::size_t schemeEnd = text.find("://");
+  if (schemeEnd == std::string_view::npos) return fail("it needs http:// or https://");
+  const std::string_view scheme = text.substr(0, schemeEnd);
+  if (EqualNoCase(scheme, "http")) {
+    url.scheme = "http";
+    url.port = 80;
+  } else if (EqualNoCase(scheme, "https")) {
+    url.scheme = "https";
+    url.port = 443;
+  } else {
+    return fail("only http and https are supported");
+  }
+  std::string_view rest = text.substr(schemeEnd + 3);
+  const std::size_t pathStart = rest.find_first_of("/?");
+  std::string_view authority = rest.substr(0, pathStart);
+  url.path = pathStart == std::string_view::npos ? "/" : std::string(rest.substr(pathStart));
+  if (!url.path.empty() && url.path.front() == '?') url.path.insert(0, "/");
+  if (authority.find('@') != std::string_view::npos) return fail("user names in URLs are not supported");
+  std::string_view hostPart = authority;
+  std::string_view portPart;
+  if (!authority.empty() && authority.front() == '[') {
+    const std::size_t close = authority.find(']');
+    if (close == std::string_view::npos) return fail("unclosed '[' in the host");
+    hostPart = authority.substr(0, close + 1);
+    const std::string_view after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') return fail("unexpected text after the host");
+      portPart = after.substr(1);
+      if (portPart.empty()) return fail("empty port");
+    }
+  } else if (const std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+    hostPart = authority.substr(0, colon);
+    portPart = authority.substr(colon + 1);
+    if (portPart.empty()) return fail("empty port");
+  }
+  if (hostPart.empty()) return fail("no host");
+  for (char c : hostPart) {
+    if (std::isspace(static_cast<unsigned char>(c))) return fail("spaces in the host");
+  }
+  if (!portPart.empty()) {
+    int port = 0;
+    const auto [end, ec] = std::from_chars(portPart.data(), portPart.data() + portPart.size(), port);
+    if (ec != std::errc() || end != portPart.data() + portPart.size() || port < 1 || port > 65535) {
+      return fail("port must be a number from 1 to 65535");
+    }
+    url.port = port;
+  }
+  url.host = std::string(hostPart);
+  return url;
+}
+
+std::optional<double> ParseRetryAfter(std::string_view value, std::int64_t nowUnixMillis) {
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+  if (value.empty()) return std::nullopt;
+  if (std::isdigit(static_cast<unsigned char>(value.front()))) {
+    long long seconds = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+    return static_cast<double>(seconds);
+  }
+  std::tm tm{};
+  const std::string text(value);
+  const char* end = strptime(text.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  if (!end || *end != '\0') return std::nullopt;
+  const std::time_t at = timegm(&tm);
+  const double seconds = static_cast<double>(at) - static_cast<double>(nowUnixMillis) / 1000.0;
+  return std::max(seconds, 0.0);
+}
+
+}  // namespace sdk

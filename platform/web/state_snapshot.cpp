@@ -1,0 +1,118 @@
+// The page's state snapshot.
+#include "platform/web/state_snapshot.h"
+
+#include "app/session.h"
+#include "engine/engine.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "game/flow/const.h"
+#include "game/flow/controls.h"
+#include "game/flow/run_log.h"
+#include "game/run/player.h"
+#include "game/scoring/score_manager.h"
+#include "game/services/ads_manager.h"
+#include "game/shop/wallet.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace platform::web {
+
+namespace {
+
+using nlohmann::json;
+
+// The screen a player sees on top, told by the controls it shows.
+std::string ScreenName(const engine::Scene& scene, const ControlRegistry* controls, bool showingAd) {
+  if (scene.name() != Const::SceneGame) return "boot";
+  if (showingAd) return "ad";
+  auto shown = [&](std::string_view name) {
+    engine::Selectable* c = controls ? controls->Find(name) : nullptr;
+    return c && c->isActiveAndEnabled();
+  };
+  if (shown("rate_later")) return "rate_popup";
+  if (shown("settings_close")) return "settings";
+  if (shown("shop_knife_close")) return "shop_knife";
+  if (shown("shop_fruit_close")) return "shop_fruit";
+  if (shown("revive") || shown("lose_next")) return "lose";
+  if (shown("next_level") || shown("claim_extra")) return "win";
+  if (shown("start")) return "menu";
+  return "run";
+}
+
+json Controls(const ControlRegistry& controls, const PageFacts& page) {
+  json out = json::object();
+  for (const std::string& name : controls.Names()) {
+    engine::Selectable* c = controls.Find(name);
+    if (!c || !c->isActiveAndEnabled()) continue;
+    auto* rect = c->gameObject().GetComponent<engine::RectTransform>();
+    engine::Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
+    if (!canvas) continue;
+    const engine::Rect r = rect->canvasRect();
+    // Canvas units have y up; the page's y goes down.
+    const glm::vec2 a = canvas->CanvasToScreen(r.min), b = canvas->CanvasToScreen(r.max());
+    const glm::vec2 lo = glm::min(a, b) / page.pixelsPerCss + page.canvasOrigin;
+    const glm::vec2 hi = glm::max(a, b) / page.pixelsPerCss + page.canvasOrigin;
+    out[name] = {{"x", lo.x},
+                 {"y", lo.y},
+                 {"w", hi.x - lo.x},
+                 {"h", hi.y - lo.y},
+                 {"interactable", c->IsInteractable()}};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string StateSnapshot(app::Session& session, const PageFacts& page) {
+  engine::Engine& eng = session.engine();
+  const engine::PreferenceStore& store = eng.prefs();
+  json s = json::object();
+  engine::Scene* scene = eng.activeScene();
+  ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
+  auto* ads = eng.container().TryResolve<Brenvo::AdsManager>();
+  s["scene"] = scene ? scene->name() : "";
+  s["screen"] = scene ? ScreenName(*scene, controls, ads && ads->IsShowingAds()) : "";
+  s["paused"] = page.paused;
+  s["context_lost"] = page.contextLost;
+
+  ScoreManager* score = scene ? scene->container().TryResolve<ScoreManager>() : nullptr;
+  // The main player is the right-lane knife.
+  s["knives"] = {{"left", score && score->secondPlayer && score->secondPlayer->IsSlicing()},
+                 {"right", score && score->mainPlayer && score->mainPlayer->IsSlicing()}};
+  s["combo"] = score ? score->Combo() : 1;
+  s["score"] = score ? score->Score() : 0;
+  s["level"] = store.GetInt(Keys::Level, 1);
+  Wallet* wallet = scene ? scene->container().TryResolve<Wallet>() : nullptr;
+  s["money"] = wallet ? wallet->Money() : store.GetInt(Keys::Money, 0);
+  s["stored_money"] = store.GetInt(Keys::Money, 0);
+  s["settings"] = {{std::string(Keys::Vibration), store.GetInt(Keys::Vibration, 0)},
+                   {std::string(Keys::Music), store.GetInt(Keys::Music, 0)},
+                   {std::string(Keys::Sounds), store.GetInt(Keys::Sounds, 0)}};
+  s["pointers"] = eng.input().HeldPointerCount();
+  s["size"] = {eng.input().width(), eng.input().height()};
+  s["time"] = eng.time().time;
+  s["frames"] = page.frames;
+  s["frame_ms"] = page.frameMs;
+  s["draw_calls"] = page.drawCalls;
+  s["triangles"] = page.triangles;
+  s["fog"] = {std::lround(page.fog.x * 255.0f), std::lround(page.fog.y * 255.0f),
+              std::lround(page.fog.z * 255.0f)};
+
+  json attempts = json::array();
+  for (const AttemptSummary& a : session.log().attempts()) {
+    const char* result = a.result == AttemptSummary::Result::Win    ? "win"
+                         : a.result == AttemptSummary::Result::Lose ? "lose"
+                                                                    : "none";
+    attempts.push_back(
+        {{"level", a.level}, {"result", result}, {"score", a.score}, {"max_combo", a.maxCombo}});
+  }
+  s["attempts"] = std::move(attempts);
+  s["controls"] = controls ? Controls(*controls, page) : json::object();
+  return s.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace platform::web

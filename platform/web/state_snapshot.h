@@ -1,0 +1,34 @@
+// A read-only account of the game for the page (window.twinchop.state()) and its browser tests: the scene,
+// the screen on top, whether the page is paused, each knife down or up, the combo, level, score, coins,
+// the settings, the pointers held, the last frame's fog colour, draw calls and triangles, the attempts
+// played, and where each shown named control sits on the page (CSS pixels), so that a test can touch it as a
+// finger would. It changes nothing.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <string>
+
+namespace app {
+class Session;
+}
+
+namespace platform::web {
+
+struct PageFacts {
+  bool paused = false;           // the page is hidden
+  bool contextLost = false;      // WebGL is gone until the browser gives it back
+  float pixelsPerCss = 1.0f;     // canvas pixels per CSS pixel
+  glm::vec2 canvasOrigin{0.0f};  // the canvas's top left on the page (CSS pixels)
+  double frameMs = 0;            // what the last frames took to play and draw, on average (ms)
+  int64_t frames = 0;            // frames played
+  glm::vec4 fog{0.0f};           // the colour the last frame cleared to (its horizon), 0..1
+  int drawCalls = 0;             // of the last frame
+  int triangles = 0;             // of the last frame
+};
+
+// One JSON object; see the header comment for its keys.
+std::string StateSnapshot(app::Session& session, const PageFacts& page);
+
+}  // namespace platform::web

@@ -1,0 +1,278 @@
+// The browser's main loop.
+#include "platform/web/web_game.h"
+
+#include "app/session.h"
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/ui/ui_context.h"
+#include "platform/gles/gl.h"
+#include "platform/sdl/knife_keys.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5_webgl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace platform::web {
+
+namespace {
+
+constexpr float kFixedFrame = 1.0f / 60.0f;
+constexpr double kLongestFrameMs = 250.0;  // a stall (a tab in the background) counts as this much at most
+constexpr int kFrameWindow = 60;           // frames averaged for the page's frame time
+
+// The JavaScript in EM_JS is left as written (the formatter would split its === and !==).
+// clang-format off
+EM_JS(void, web_tell_page, (const char* name), {
+  if (typeof Module.onGameEvent === 'function') Module.onGameEvent(UTF8ToString(name));
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, web_tell_page_error, (const char* message), {
+  if (typeof Module.onGameError === 'function') Module.onGameError(UTF8ToString(message));
+});
+// clang-format on
+
+// The canvas's place in the page and the safe-area insets the page measured (CSS pixels).
+// clang-format off
+EM_JS(void, web_canvas_geometry, (const char* selector, double* out), {
+  var canvas = document.querySelector(UTF8ToString(selector));
+  var r = canvas ? canvas.getBoundingClientRect() : {left : 0, top : 0};
+  var inset = typeof Module.safeAreaInsets === 'function' ? Module.safeAreaInsets() : [ 0, 0, 0, 0 ];
+  HEAPF64[(out >> 3) + 0] = r.left;
+  HEAPF64[(out >> 3) + 1] = r.top;
+  for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + 2 + i] = +inset[i] || 0;
+});
+// clang-format on
+
+}  // namespace
+
+WebGame::WebGame(app::Session& session, WebGameOptions options)
+    : session_(session), options_(std::move(options)) {}
+
+WebGame::~WebGame() {
+  session_.engine().onDraw = nullptr;
+  if (context_) emscripten_webgl_destroy_context(context_);
+}
+
+bool WebGame::Start(std::string* error) {
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_TRUE;
+  attrs.stencil = EM_FALSE;
+  // Multisampling pays off on a low-density screen; at 2x pixels the edges are fine without it.
+  attrs.antialias = emscripten_get_device_pixel_ratio() < 1.5 ? EM_TRUE : EM_FALSE;
+  attrs.premultipliedAlpha = EM_FALSE;
+  attrs.preserveDrawingBuffer = EM_FALSE;
+  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  attrs.failIfMajorPerformanceCaveat = EM_FALSE;
+  context_ = emscripten_webgl_create_context(options_.canvas.c_str(), &attrs);
+  if (context_ <= 0) {
+    context_ = 0;
+    *error = "this browser gives no WebGL 2 context";
+    return false;
+  }
+  emscripten_webgl_make_context_current(context_);
+  UpdateGeometry();
+  engine::Engine& engine = session_.engine();
+  if (!renderer_.Init(engine, error)) return false;
+
+  engine.projectScene().CreateObject("KnifeKeys").AddComponent<platform::sdl::KnifeKeys>();
+  engine.onDraw = [this] {
+    if (!facts_.contextLost && renderer_.ready()) renderer_.Render(session_.engine(), width_, height_);
+  };
+  Listen();
+  last_ = emscripten_get_now();
+  // 0 frames per second: the browser's animation frames pace the loop.
+  emscripten_set_main_loop_arg(&WebGame::Frame, this, 0, EM_FALSE);
+  return true;
+}
+
+void WebGame::Listen() {
+  const char* canvas = options_.canvas.c_str();
+  emscripten_set_touchstart_callback(canvas, this, EM_TRUE, &WebGame::OnTouch);
+  emscripten_set_touchmove_callback(canvas, this, EM_TRUE, &WebGame::OnTouch);
+  emscripten_set_touchend_callback(canvas, this, EM_TRUE, &WebGame::OnTouch);
+  emscripten_set_touchcancel_callback(canvas, this, EM_TRUE, &WebGame::OnTouch);
+  emscripten_set_mousedown_callback(canvas, this, EM_TRUE, &WebGame::OnMouse);
+  // Released or moved outside the canvas still counts.
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnMouse);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnBlur);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, &WebGame::OnResize);
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, &WebGame::OnVisibility);
+  emscripten_set_beforeunload_callback(this, &WebGame::OnBeforeUnload);
+  emscripten_set_webglcontextlost_callback(canvas, this, EM_FALSE, &WebGame::OnContextLost);
+  emscripten_set_webglcontextrestored_callback(canvas, this, EM_FALSE, &WebGame::OnContextRestored);
+}
+
+void WebGame::UpdateGeometry() {
+  double cssW = 1, cssH = 1;
+  emscripten_get_element_css_size(options_.canvas.c_str(), &cssW, &cssH);
+  const float ratio =
+      std::clamp(static_cast<float>(emscripten_get_device_pixel_ratio()), 1.0f, kMaxPixelRatio);
+  const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  double g[6] = {0, 0, 0, 0, 0, 0};
+  web_canvas_geometry(options_.canvas.c_str(), g);
+  engine::Engine& engine = session_.engine();
+  if (w != width_ || h != height_) {
+    // Whatever was held was held on the old layout: no knife stays down with no finger known on it.
+    if (width_ > 1 || height_ > 1) engine.input().ReleaseAll();
+    width_ = w;
+    height_ = h;
+    emscripten_set_canvas_element_size(options_.canvas.c_str(), w, h);
+  }
+  facts_.pixelsPerCss = static_cast<float>(w) / static_cast<float>(std::max(cssW, 1.0));
+  facts_.canvasOrigin = {static_cast<float>(g[0]), static_cast<float>(g[1])};
+  input_.SetGeometry(facts_.canvasOrigin, {static_cast<float>(cssW), static_cast<float>(cssH)},
+                     facts_.pixelsPerCss);
+  engine.input().ScreenSize(w, h);
+  const float s = facts_.pixelsPerCss;
+  engine::UiContext::Of(engine).safeAreaInsets({static_cast<float>(g[2]) * s, static_cast<float>(g[3]) * s,
+                                                static_cast<float>(g[4]) * s, static_cast<float>(g[5]) * s});
+}
+
+void WebGame::Frame(void* self) {
+  static_cast<WebGame*>(self)->Step();
+}
+
+void WebGame::Step() {
+  const double now = emscripten_get_now();
+  if (facts_.paused) {
+    last_ = now;
+    return;
+  }
+  UpdateGeometry();
+  const float seconds = options_.fixedStep
+                            ? kFixedFrame
+                            : static_cast<float>(std::clamp(now - last_, 0.0, kLongestFrameMs) / 1000.0);
+  last_ = now;
+  // Nothing thrown may unwind into the browser's frame callback: the page would freeze on a half frame.
+  try {
+    session_.Step(seconds);
+  } catch (const std::exception& e) {
+    Stop(std::string("the game stopped: ") + e.what());
+    return;
+  } catch (...) {
+    Stop("the game stopped on an unknown error");
+    return;
+  }
+  ++facts_.frames;
+  facts_.fog = renderer_.stats().scene.fogColor;
+  facts_.drawCalls = renderer_.stats().drawCalls;
+  facts_.triangles = renderer_.stats().triangles;
+  frameMsSum_ += emscripten_get_now() - now;
+  if (++frameMsCount_ == kFrameWindow) {
+    facts_.frameMs = frameMsSum_ / kFrameWindow;
+    frameMsSum_ = 0;
+    frameMsCount_ = 0;
+  }
+  if (!firstFrameTold_ && renderer_.ready() && !facts_.contextLost) {
+    firstFrameTold_ = true;
+    web_tell_page("first_frame");
+  }
+}
+
+void WebGame::Stop(const std::string& why) {
+  engine::Log::Get().Error(why);
+  emscripten_cancel_main_loop();
+  web_tell_page_error(why.c_str());
+}
+
+void WebGame::EnterBackground() {
+  session_.engine().input().ReleaseAll();
+  if (savedSinceHidden_) return;
+  session_.EnterBackground();
+  savedSinceHidden_ = true;
+}
+
+const std::string& WebGame::State() {
+  state_ = StateSnapshot(session_, facts_);
+  return state_;
+}
+
+EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+  auto& game = *static_cast<WebGame*>(self);
+  const WebInput::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? WebInput::TouchPhase::Start
+                                     : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? WebInput::TouchPhase::Move
+                                     : type == EMSCRIPTEN_EVENT_TOUCHEND  ? WebInput::TouchPhase::End
+                                                                          : WebInput::TouchPhase::Cancel;
+  game.input_.Touch(*e, phase, game.session_.engine().input());
+  return EM_TRUE;  // no scrolling, no zoom, no emulated mouse events after it
+}
+
+EM_BOOL WebGame::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+  auto& game = *static_cast<WebGame*>(self);
+  const bool used = game.input_.Mouse(*e, type, game.session_.engine().input());
+  return used && type == EMSCRIPTEN_EVENT_MOUSEDOWN;  // keeps the canvas from starting a text selection
+}
+
+EM_BOOL WebGame::OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+  auto& game = *static_cast<WebGame*>(self);
+  return WebInput::Key(*e, type == EMSCRIPTEN_EVENT_KEYDOWN, game.session_.engine().input());
+}
+
+EM_BOOL WebGame::OnBlur(int, const EmscriptenFocusEvent*, void* self) {
+  static_cast<WebGame*>(self)->session_.engine().input().ReleaseAll();
+  return EM_FALSE;
+}
+
+EM_BOOL WebGame::OnResize(int, const EmscriptenUiEvent*, void* self) {
+  static_cast<WebGame*>(self)->UpdateGeometry();
+  return EM_FALSE;
+}
+
+EM_BOOL WebGame::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+  auto& game = *static_cast<WebGame*>(self);
+  if (e->hidden) {
+    game.EnterBackground();
+    game.facts_.paused = true;
+  } else {
+    game.facts_.paused = false;
+    game.savedSinceHidden_ = false;
+    game.last_ = emscripten_get_now();
+  }
+  return EM_FALSE;
+}
+
+const char* WebGame::OnBeforeUnload(int, const void*, void* self) {
+  static_cast<WebGame*>(self)->EnterBackground();
+  return nullptr;  // no "leave this page?" question
+}
+
+EM_BOOL WebGame::OnContextLost(int, const void*, void* self) {
+  auto& game = *static_cast<WebGame*>(self);
+  game.facts_.contextLost = true;
+  game.renderer_.ContextLost();
+  engine::Log::Get().Warning("the WebGL context was lost");
+  web_tell_page("context_lost");
+  return EM_TRUE;  // asks the browser to give it back
+}
+
+EM_BOOL WebGame::OnContextRestored(int, const void*, void* self) {
+  auto& game = *static_cast<WebGame*>(self);
+  emscripten_webgl_make_context_current(game.context_);
+  // The loss itself is queued as a GL error (CONTEXT_LOST_WEBGL): it must not read as a failed rebuild.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  std::string error;
+  if (!game.renderer_.Init(game.session_.engine(), &error)) {
+    engine::Log::Get().Error("the WebGL context came back but the renderer could not be rebuilt: " + error);
+    return EM_TRUE;
+  }
+  game.facts_.contextLost = false;
+  engine::Log::Get().Info("WebGL context rebuilt");
+  web_tell_page("context_restored");
+  return EM_TRUE;
+}
+
+}  // namespace platform::web

@@ -1,0 +1,84 @@
+// The browser's main loop: a WebGL 2 context on the page's canvas with the shared GLES3 renderer, the DOM's
+// touch, mouse and key events into the engine (WebInput), and one engine frame per animation frame.
+//
+// - The canvas follows the viewport: its backing store is the CSS size times the device pixel ratio
+//   (capped at kMaxPixelRatio), checked at every resize event and every frame; a change releases every held
+//   pointer, as a resized window does on the desktop. The safe-area insets come from the page.
+// - Hidden page (tab switch, phone's app switch, screen off): every held pointer is released, the session
+//   saves as it does going to the background, and the game does not advance until the page shows again.
+//   The page closing saves the same way. A lost focus releases every held pointer.
+// - A lost WebGL context stops the drawing (the page asks for a reload); a restored one is rebuilt.
+// - With `fixedStep` every frame advances the game by 1/60 s whatever the clock says.
+// The page hears of events through Module.onGameEvent(name): "first_frame", "context_lost",
+// "context_restored"; and through Module.onGameError(message) when the game stops on an error.
+#pragma once
+
+#include "platform/gles/renderer.h"
+#include "platform/web/state_snapshot.h"
+#include "platform/web/web_input.h"
+
+#include <emscripten/html5.h>
+
+#include <string>
+
+namespace app {
+class Session;
+}
+
+namespace platform::web {
+
+struct WebGameOptions {
+  std::string canvas = "#canvas";  // the page's canvas, as a CSS selector
+  bool fixedStep = false;
+};
+
+class WebGame {
+ public:
+  static constexpr float kMaxPixelRatio =
+      2.0f;  // a phone's 3x screen draws at 2x: a third of the pixels cost less
+
+  WebGame(app::Session& session, WebGameOptions options);
+  ~WebGame();
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+
+  // Makes the context and the renderer, listens to the page and starts the frame loop. False with a
+  // one-line `error` when the browser has no WebGL 2 or the renderer cannot be built.
+  bool Start(std::string* error);
+  // The page's snapshot (state_snapshot.h); valid until the next call.
+  const std::string& State();
+
+ private:
+  static void Frame(void* self);
+  void Step();
+  void UpdateGeometry();
+  void EnterBackground();
+  void Stop(const std::string& why);  // ends the frame loop and tells the page why
+  void Listen();
+
+  static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+  static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+  static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
+  static EM_BOOL OnBlur(int type, const EmscriptenFocusEvent* e, void* self);
+  static EM_BOOL OnResize(int type, const EmscriptenUiEvent* e, void* self);
+  static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+  static const char* OnBeforeUnload(int type, const void* reserved, void* self);
+  static EM_BOOL OnContextLost(int type, const void* reserved, void* self);
+  static EM_BOOL OnContextRestored(int type, const void* reserved, void* self);
+
+  app::Session& session_;
+  WebGameOptions options_;
+  gles::Renderer renderer_;
+  WebInput input_;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+  int width_ = 1, height_ = 1;  // the canvas's pixels
+  PageFacts facts_;
+  bool firstFrameTold_ = false;
+  bool savedSinceHidden_ = false;
+  double last_ = 0;        // ms, the last frame's start
+  double frameMsSum_ = 0;  // over the current window of frames
+  int frameMsCount_ = 0;
+  std::string state_;
+};
+
+}  // namespace platform::web

@@ -1,0 +1,69 @@
+#!/usr/bin/env node
+// Measures the web build (not a test: its figures go in reports): the size of the page's files, raw and
+// gzipped; the time from navigation to the first frame in headless Chromium; the frame time there; and
+// a --bot run in the page beside the desktop's headless report for the same seed.
+// Usage: node tests/web/measure.js [--seed N] [--headless-binary build/twinchop]
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { execFileSync } = require('node:child_process');
+const { startServer, launch, Game, PHONE } = require('./harness.js');
+
+const args = process.argv.slice(2);
+const opt = (name, def) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : def; };
+const seed = Number(opt('--seed', '1'));
+const binary = opt('--headless-binary', path.join(__dirname, '..', '..', 'build', 'twinchop'));
+const site = path.join(__dirname, '..', '..', 'build-web', 'site');
+
+(async () => {
+  for (const f of ['twinchop.wasm', 'twinchop.js', 'index.html', 'page.js']) {
+    const bytes = fs.readFileSync(path.join(site, f));
+    console.log(`${f}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} gzipped`);
+  }
+  const server = await startServer();
+  const browser = await launch();
+  try {
+    for (const dpr of [1, 2]) {
+      const game = await Game.open(browser, server.url, { viewport: { ...PHONE, deviceScaleFactor: dpr } });
+      const firstFrame = await game.page.evaluate(() => window.twinchopFirstFrameAt);
+      await game.until('the menu', (s) => s.screen === 'menu');
+      await game.tap('start');
+      await game.until('the run', (s) => s.screen === 'run');
+      await game.page.waitForTimeout(1000);
+      const a = await game.state();
+      const intervals = await game.page.evaluate(() => new Promise((resolve) => {
+        const t = [];
+        const step = (now) => { t.push(now); if (t.length < 121) requestAnimationFrame(step); else resolve(t.slice(1).map((v, i) => v - t[i])); };
+        requestAnimationFrame(step);
+      }));
+      const b = await game.state();
+      intervals.sort((x, y) => x - y);
+      const mean = intervals.reduce((x, y) => x + y, 0) / intervals.length;
+      console.log(`dpr ${dpr} (${b.size.join('x')} px): first frame ${firstFrame.toFixed(0)} ms after navigation; ` +
+        `frame interval mean ${mean.toFixed(1)} ms, median ${intervals[60].toFixed(1)} ms, p95 ${intervals[114].toFixed(1)} ms; ` +
+        `game frame (play + GL calls) ${b.frame_ms.toFixed(2)} ms; ${b.draw_calls} draw calls; ` +
+        `game seconds per second ${((b.time - a.time) / (mean * intervals.length / 1000)).toFixed(2)}`);
+      await game.close();
+    }
+
+    // The autoplayer in the page at 1/60 s a frame, beside the headless run of the same seed.
+    const game = await Game.open(browser, server.url, { query: `bot=1&fixed=1&levels=1&seed=${seed}`, viewport: { ...PHONE, deviceScaleFactor: 1 } });
+    const s = await game.until('the attempt to end', (st) => st.attempts.length > 0 && st.attempts[0].result !== 'none', 600000);
+    console.log(`page --bot seed ${seed}: ${JSON.stringify(s.attempts[0])} at game time ${s.time.toFixed(3)} s, frame ${s.frames}`);
+    await game.close();
+    if (fs.existsSync(binary)) {
+      const report = path.join(require('node:os').tmpdir(), `twinchop-bot-${seed}.json`);
+      const data = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'twinchop-data-'));
+      execFileSync(binary, ['--headless', '--bot', '--seed', String(seed), '--levels', '1', '--data-dir', data, '--report', report]);
+      const r = JSON.parse(fs.readFileSync(report, 'utf8'));
+      const a = r.attempts[0];
+      const over = r.events.find((e) => e.type === 'game_over');
+      console.log(`headless --bot seed ${seed}: ${JSON.stringify({ level: a.level, result: a.result, score: a.score, max_combo: a.max_combo })}` +
+        (over ? ` game over at ${over.t.toFixed(3)} s, frame ${over.frame}` : ''));
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+})().catch((e) => { console.error(e); process.exit(1); });

@@ -1,0 +1,89 @@
+#!/usr/bin/env node
+// A small static server for the web build: serves one folder (build-web/site) over plain HTTP, on
+// 127.0.0.1 unless told otherwise. Usage: node web/serve.js [--root DIR] [--host ADDR] [--port N]
+// (port 0 picks a free one). It prints "serving http://HOST:PORT/" once it listens. Only GET and HEAD,
+// only files inside the root; nothing is cached by the browser, so a rebuild shows at the next reload.
+'use strict';
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.png': 'image/png',
+  '.css': 'text/css; charset=utf-8',
+  '.ico': 'image/x-icon',
+};
+
+function parseArgs(argv) {
+  const o = { root: path.join(__dirname, '..', 'build-web', 'site'), host: '127.0.0.1', port: 8080 };
+  for (let i = 0; i < argv.length; i += 2) {
+    const [name, value] = [argv[i], argv[i + 1]];
+    if (value === undefined) throw new Error(`${name} needs a value`);
+    if (name === '--root') o.root = path.resolve(value);
+    else if (name === '--host') o.host = value;
+    else if (name === '--port') {
+      o.port = Number(value);
+      if (!Number.isInteger(o.port) || o.port < 0 || o.port > 65535) throw new Error(`bad port '${value}'`);
+    } else throw new Error(`unknown option '${name}'`);
+  }
+  return o;
+}
+
+function serve(options) {
+  const root = fs.realpathSync(options.root);
+  const server = http.createServer((req, res) => {
+    const send = (status, text) => {
+      res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Cache-Control': 'no-store' });
+      res.end(req.method === 'HEAD' ? undefined : text + '\n');
+    };
+    if (req.method !== 'GET' && req.method !== 'HEAD') return send(405, 'only GET and HEAD');
+    let pathname;
+    try {
+      pathname = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    } catch {
+      return send(400, 'bad path');
+    }
+    if (pathname.endsWith('/')) pathname += 'index.html';
+    const file = path.join(root, path.normalize(pathname));
+    if (file !== root && !file.startsWith(root + path.sep)) return send(403, 'outside the site');
+    fs.stat(file, (err, st) => {
+      if (err || !st.isFile()) return send(404, 'not found');
+      res.writeHead(200, {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': st.size,
+        'Cache-Control': 'no-cache',
+      });
+      if (req.method === 'HEAD') return res.end();
+      fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(options.port, options.host, () => resolve(server));
+  });
+}
+
+module.exports = { serve };
+
+if (require.main === module) {
+  let options;
+  try {
+    options = parseArgs(process.argv.slice(2));
+    if (!fs.existsSync(path.join(options.root, 'index.html'))) throw new Error(`no index.html in ${options.root}: build it first (./dev web)`);
+  } catch (e) {
+    console.error(`serve.js: ${e.message}`);
+    process.exit(2);
+  }
+  serve(options).then((server) => {
+    const { address, port } = server.address();
+    const host = address.includes(':') ? `[${address}]` : address;
+    console.log(`serving http://${host}:${port}/ from ${options.root}`);
+  }, (e) => {
+    console.error(`serve.js: cannot listen on ${options.host}:${options.port}: ${e.message}`);
+    process.exit(1);
+  });
+}
