@@ -22,12 +22,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include <atomic>
 #include <functional>
 #include <string>
 
 namespace render_test {
-extern std::atomic<long long> gAllocations;  // alloc_counter.cpp
+long long Allocations();  // alloc_counter.cpp
 }
 
 namespace {
@@ -304,9 +303,9 @@ TEST_F(RendererTest, DrawingAFrameAllocatesNothingOnceTheSceneIsKnown) {
     fill.fillAmount(0.4f);
   });
   for (int i = 0; i < 3; ++i) renderer.Render(eng, kWidth, kHeight);  // the driver settles its state
-  const long long before = render_test::gAllocations.load();
+  const long long before = render_test::Allocations();
   for (int i = 0; i < 5; ++i) renderer.Render(eng, kWidth, kHeight);
-  EXPECT_EQ(render_test::gAllocations.load() - before, 0);
+  EXPECT_EQ(render_test::Allocations() - before, 0);
   EXPECT_GT(renderer.stats().scene.meshInstances, 20);
   EXPECT_GT(renderer.stats().ui.texts, 0);
 }
