@@ -42,10 +42,7 @@ class AdsSdk {
   bool IsSdkThread() const { return scheduler_->IsCurrent(); }
 
  private:
-  friend class BannerAd;
-  friend class InterstitialAd;
-  friend class RewardedVideo;
-  friend class NativeAdLoader;
+  friend class AdObject;
 
   std::unique_ptr<Scheduler> scheduler_;
   std::shared_ptr<detail::SdkCore> core_;

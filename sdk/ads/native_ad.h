@@ -1,18 +1,13 @@
 // Native ads: a loader built for an ad unit, and the loaded ad's texts, all marked as a test ad.
 #pragma once
 
+#include "sdk/ads/ad_object.h"
 #include "sdk/ads/ad_types.h"
 
 #include <memory>
 #include <string>
 
 namespace sdk::ads {
-
-class AdsSdk;
-namespace detail {
-struct SdkCore;
-struct AdState;
-}  // namespace detail
 
 class NativeAd {
  public:
@@ -31,7 +26,7 @@ class NativeAd {
 };
 
 // Loads native ads for one ad unit; each Load answers with one of the two events.
-class NativeAdLoader {
+class NativeAdLoader : public AdObject {
  public:
   class Builder {
    public:
@@ -46,21 +41,13 @@ class NativeAdLoader {
     bool unified_ = false;
   };
 
-  ~NativeAdLoader();
-  NativeAdLoader(const NativeAdLoader&) = delete;
-  NativeAdLoader& operator=(const NativeAdLoader&) = delete;
+  ~NativeAdLoader();  // its events stop
 
   AdEvent<const std::shared_ptr<NativeAd>&> OnNativeAdLoaded;
   AdEvent<const AdError&> OnFailedToLoad;
 
-  void Load(const AdRequest& request);
-  const std::string& AdUnitId() const;
-
  private:
   NativeAdLoader(std::shared_ptr<detail::SdkCore> core, std::string adUnitId, bool unified);
-
-  std::shared_ptr<detail::SdkCore> core_;
-  std::shared_ptr<detail::AdState> state_;
 };
 
 }  // namespace sdk::ads

@@ -1,11 +1,10 @@
 // Real and simulated service clocks.
 #include "sdk/dispatch/clock.h"
 
+#include "engine/core/assert.h"
 #include "sdk/dispatch/scheduler.h"
 
 #include <algorithm>
-
-#include <cassert>
 #include <chrono>
 
 namespace sdk {
@@ -36,8 +35,7 @@ SimClock::SimClock(std::int64_t startUnixMillis) : startUnixMillis_(startUnixMil
 
 SimClock::~SimClock() {
   std::lock_guard lock(mutex_);
-  assert(schedulers_.empty() &&
-         "SimClock destroyed while schedulers still run on it: destroy the SDKs first");
+  ENGINE_ASSERT(schedulers_.empty(), "SimClock destroyed while schedulers still run on it: destroy the SDKs first");
 }
 
 double SimClock::Now() const {
@@ -53,8 +51,7 @@ std::int64_t SimClock::UnixMillis(double t) const {
 void SimClock::RunUntil(double t) {
   {
     std::lock_guard lock(mutex_);
-    assert(!running_ &&
-           "SimClock::RunUntil called from inside an SDK task: only the frame loop may move time");
+    ENGINE_ASSERT(!running_, "SimClock::RunUntil called from inside an SDK task: only the frame loop may move time");
     now_ = std::max(now_, t);
     t = now_;
     running_ = true;
@@ -74,7 +71,7 @@ void SimClock::Attach(Scheduler& scheduler) {
 
 void SimClock::Detach(Scheduler& scheduler) {
   std::lock_guard lock(mutex_);
-  assert(!running_ && "an SDK scheduler was destroyed while SimClock::RunUntil was running it");
+  ENGINE_ASSERT(!running_, "an SDK scheduler was destroyed while SimClock::RunUntil was running it");
   schedulers_.erase(std::remove(schedulers_.begin(), schedulers_.end(), &scheduler), schedulers_.end());
 }
 

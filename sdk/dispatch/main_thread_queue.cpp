@@ -1,9 +1,9 @@
 // The main-thread hand-off.
 #include "sdk/dispatch/main_thread_queue.h"
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 
-#include <cassert>
 #include <exception>
 #include <string>
 
@@ -15,7 +15,7 @@ void MainThreadQueue::Post(Job job) {
 }
 
 std::size_t MainThreadQueue::Drain() {
-  assert(!draining_ && "MainThreadQueue::Drain called from one of its own jobs");
+  ENGINE_ASSERT(!draining_, "MainThreadQueue::Drain called from one of its own jobs");
   {
     std::lock_guard lock(mutex_);
     if (jobs_.empty()) return 0;

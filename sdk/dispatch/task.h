@@ -2,9 +2,9 @@
 // result, faulted with a message or canceled, and runs its continuations on the main thread.
 #pragma once
 
+#include "engine/core/assert.h"
 #include "sdk/dispatch/main_thread_queue.h"
 
-#include <cassert>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,7 +41,7 @@ class Task {
   template <class U = T>
   requires(!std::is_void_v<U>) const U& Result() const {
     std::lock_guard lock(state_->mutex);
-    assert(state_->status == Status::Completed && "Task::Result read before the task completed successfully");
+    ENGINE_ASSERT(state_->status == Status::Completed, "Task::Result read before the task completed successfully");
     return *state_->result;
   }
 

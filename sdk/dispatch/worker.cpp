@@ -1,13 +1,12 @@
 // The threaded scheduler: one thread per SDK, tasks ordered by (due time, order of posting).
 #include "sdk/dispatch/worker.h"
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "sdk/dispatch/clock.h"
 #include "sdk/dispatch/scheduler.h"
 
 #include <algorithm>
-
-#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -36,7 +35,7 @@ class Worker final : public Scheduler {
     wake_.notify_all();
     idle_.notify_all();
     if (thread_.joinable()) {
-      assert(!IsCurrent() && "an SDK worker cannot be destroyed from one of its own tasks");
+      ENGINE_ASSERT(!IsCurrent(), "an SDK worker cannot be destroyed from one of its own tasks");
       thread_.join();
     }
     clock_.Detach(*this);
