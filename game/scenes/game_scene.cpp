@@ -21,6 +21,7 @@
 #include "game/flow/game_manager.h"
 #include "game/screens/dev_tools_builder.h"
 #include "game/screens/gameplay_screen_builder.h"
+#include "game/screens/pause_screen_builder.h"
 #include "game/screens/rate_popup_builder.h"
 #include "game/screens/settings_builder.h"
 #include "game/screens/shop_screen_builder.h"
@@ -161,6 +162,7 @@ void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Playe
   gm.uiGameplay = &BuildGameplayScreens(s, screens, &touch, controls, std::move(actions));
   BuildSettingsPanel(s, screens, controls, {content.mixer, "MusicVolume", content.mixer, "SoundsVolume"}, &menu);
   BuildRatePopup(s, screens, controls);
+  BuildPauseScreen(s, screens, controls, menu, touch);
   if (content.developerTools) {
     GameObject* cam = s.Find("MainCamera");
     BuildDeveloperPanel(s, screens, controls, cam ? cam->GetComponent<engine::Camera>() : nullptr);
