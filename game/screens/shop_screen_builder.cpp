@@ -22,6 +22,7 @@
 #include "engine/ui/text.h"
 #include "game/flow/controls.h"
 #include "game/screens/screen_animations.h"
+#include "game/screens/scroll_bar.h"
 #include "game/screens/sound_manager.h"
 #include "game/screens/ui_builder.h"
 #include "game/services/config.h"
@@ -61,6 +62,8 @@ struct ShopLayout {
   // The grid's view: between the title and the buttons.
   static constexpr float kViewTop = 340.0f;
   static constexpr float kViewBottom = 330.0f;
+  static constexpr float kBarInset = 24.0f;  // the scroll bar's centre from the safe area's side
+  static constexpr float kBarWidth = 14.0f;
   static constexpr glm::vec2 kCellSize{380.0f, 380.0f};
   static constexpr glm::vec2 kCellSpacing{40.0f, 40.0f};
   static constexpr float kGridPadding = 20.0f;
@@ -88,19 +91,28 @@ constexpr glm::vec4 kClear{1, 1, 1, 0};
 constexpr glm::vec4 kShopBackdrop{0.12f, 0.10f, 0.20f, 1};  // opaque: the menu and the HUD stay out of the grid
 constexpr glm::vec4 kCell{0.98f, 0.97f, 0.95f, 0.16f};
 constexpr glm::vec4 kLockShade{0.05f, 0.05f, 0.08f, 0.6f};
+constexpr glm::vec4 kBarTrack{1.0f, 1.0f, 1.0f, 0.12f};
+constexpr glm::vec4 kBarThumb{1.0f, 1.0f, 1.0f, 0.75f};
 constexpr glm::vec4 kSelectorBack{1.0f, 0.78f, 0.18f, 0.45f};
 
 // Registers its controls under their names each time its object is shown, so that a name shared by the
 // two shops ("unlock", "video") taps the shop on screen.
+// The shop's cells go by "shop_cell_1", "shop_cell_2", ... in catalogue order.
 class ControlNames : public engine::ComponentOf<ControlNames> {
  public:
+  static constexpr size_t kNamedCells = 12;  // as many as KnownNames lists
   ControlRegistry* registry = nullptr;
+  const ShopManager* shop = nullptr;
   std::vector<std::pair<std::string, engine::Ref<engine::Selectable>>> controls;
 
   void OnEnable() override {
     if (!registry) return;
     for (auto& [name, control] : controls)
       if (engine::Selectable* c = control.get()) registry->Register(name, *c);
+    if (!shop) return;
+    const auto& cells = shop->ShopItems();
+    for (size_t i = 0; i < cells.size() && i < kNamedCells; ++i)
+      if (cells[i]->selectButton) registry->Register("shop_cell_" + std::to_string(i + 1), *cells[i]->selectButton);
   }
 };
 
@@ -217,6 +229,25 @@ ShopParts BuildShop(Scene& s, const std::string& title, Shop& shop,
   grid.childAlignment(engine::TextAnchor::UpperCenter);
   scroll.content(&itemsRect);
   shop.itemHolder = &items;
+
+  // Beside the grid, in the margin: the bar that shows there is more below.
+  GameObject& track = s.CreateObject("ScrollBar", &card);
+  auto& trackRect = engine::RectTransform::Ensure(track);
+  trackRect.anchorMin({1.0f, 0.0f});
+  trackRect.anchorMax({1.0f, 1.0f});
+  trackRect.offsetMin({-ShopLayout::kBarInset - ShopLayout::kBarWidth * 0.5f, ShopLayout::kViewBottom});
+  trackRect.offsetMax({-ShopLayout::kBarInset + ShopLayout::kBarWidth * 0.5f, -ShopLayout::kViewTop});
+  auto& trackImage = track.AddComponent<engine::Image>();
+  trackImage.sprite("rounded");
+  trackImage.color(kBarTrack);
+  trackImage.raycastTarget(false);
+  engine::Image& thumb = UiBuilder::Panel(s, "Thumb", track, kBarThumb);
+  thumb.sprite("rounded");
+  thumb.raycastTarget(false);
+  auto& bar = card.AddComponent<ScrollBar>();
+  bar.scroll = &scroll;
+  bar.thumb = &engine::RectTransform::Ensure(thumb.gameObject());
+  bar.track = &track;
 
   parts.unlock = &UiBuilder::Button(s, "Unlock", card, {0.5f, 0.0f}, ShopLayout::kButtonSize,
                                     {-ShopLayout::kButtonX, ShopLayout::kButtonY}, "");
@@ -338,9 +369,11 @@ ShopScreens BuildShopScreens(Scene& s, GameObject& canvas, GameObject& menu, con
   controls.Register("shop_fruit_open", *out.fruitShopOpen);
   controls.Register("shop_fruit_close", *fruit.close);
   controls.Register("random_unlock", random);
-  for (const ShopParts* parts : {&fruit, &knife}) {
+  for (auto [parts, shop] : {std::pair<const ShopParts*, const ShopManager*>{&fruit, &foodShop},
+                             std::pair<const ShopParts*, const ShopManager*>{&knife, &knifeShop}}) {
     auto& names = parts->card->AddComponent<ControlNames>();
     names.registry = &controls;
+    names.shop = shop;
     names.controls = {{"unlock", parts->unlock}, {"video", parts->video}};
     for (auto& [name, control] : names.controls) controls.Register(name, *control.get());
   }
