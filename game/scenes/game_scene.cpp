@@ -110,7 +110,7 @@ Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool m
 }
 
 // The menu's coin balance: at the top right, above the HUD's combo badge.
-constexpr glm::vec2 kMenuCoinsOffset{-190.0f, -70.0f};
+constexpr glm::vec2 kMenuCoinsOffset{-215.0f, -70.0f};
 
 // The menu, the end screens, both shops, the settings, the rate popup and (for developers) their panels,
 // all over the run; and the controller that ties one attempt together.

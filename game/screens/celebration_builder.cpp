@@ -14,15 +14,14 @@ namespace {
 namespace ui = UiBuilder;
 
 struct CoinPill {
-  static constexpr glm::vec2 kSize{330.0f, 100.0f};
+  static constexpr glm::vec2 kSize{380.0f, 100.0f};
   static constexpr glm::vec2 kCoinSize{80.0f, 80.0f};
   static constexpr float kCoinX = 55.0f;
-  static constexpr glm::vec2 kLabelSize{230.0f, 100.0f};
-  static constexpr float kLabelX = 210.0f;
-  static constexpr int kFont = 60;
+  static constexpr glm::vec2 kLabelSize{280.0f, 100.0f};
+  static constexpr float kLabelX = 240.0f;
 };
 constexpr glm::vec4 kPillBack{0.05f, 0.04f, 0.10f, 0.55f};  // readable over every theme's sky
-constexpr glm::vec2 kWinCounterOffset{-205.0f, -95.0f};
+constexpr glm::vec2 kWinCounterOffset{-225.0f, -95.0f};
 constexpr glm::vec2 kCoinSize{90.0f, 90.0f};
 constexpr glm::vec2 kConfettiSize{30.0f, 44.0f};
 
@@ -50,7 +49,7 @@ CoinCounter& BuildCoinCounter(engine::Scene& s, engine::GameObject& parent, cons
                    .AddComponent<engine::Image>();
   coin.sprite("coin");
   coin.raycastTarget(false);
-  engine::Text& label = ui::Label(s, "Balance", pill, {0.0f, 0.5f}, CoinPill::kLabelSize, CoinPill::kFont,
+  engine::Text& label = ui::Label(s, "Balance", pill, {0.0f, 0.5f}, CoinPill::kLabelSize, CoinCounter::kFont,
                                   {CoinPill::kLabelX, 0}, "0");
   label.alignment(engine::TextAnchor::MiddleLeft);
   auto& counter = pill.AddComponent<CoinCounter>();

@@ -12,6 +12,7 @@ void CoinCounter::LateUpdate() {
   if (value != shown && label) {
     shown = value;
     label->text(Brenvo::BrenvoUtils::IntToString(value));  // a short number: no heap use
+    label->fontSize(label->text().size() > kLongText ? kLongFont : kFont);  // the pill holds it
   }
   if (coin && bumpLeft > 0.0f) {
     bumpLeft = std::max(0.0f, bumpLeft - engine().time().deltaTime);

@@ -14,6 +14,9 @@ class Wallet;
 
 class CoinCounter : public engine::ComponentOf<CoinCounter> {
  public:
+  static constexpr int kFont = 56;
+  static constexpr int kLongFont = 42;     // for balances of more than 7 characters ("1,234,567")
+  static constexpr size_t kLongText = 7;
   static constexpr float kBumpSeconds = 0.25f;
   static constexpr float kBumpScale = 1.35f;  // the coin's size at the top of a bump
 
