@@ -340,7 +340,8 @@ void TestAdChecks(const Picture& p, const Geometry& g) {
   EXPECT_GT(Count(p, Centred(g, 0, 520, 800, 200), kAccent), 2000 * g.Scale() * g.Scale()) << "TEST AD";
   const Box revive = Centred(g, 0, 40, 720, 200);
   ExpectAtMost(p, revive, kGreen, 0, "the lose screen's REVIVE showing through");
-  for (int y : {g.h * 3 / 4, g.h - 4}) EXPECT_LT(Luma(p.At(g.w / 4, y)), 16) << "an opaque page at y " << y;
+  // The page is (8, 8, 13): a see-through one lets the track and the banner lift it.
+  for (int y : {g.h * 3 / 4, g.h - 4}) EXPECT_LT(Luma(p.At(g.w / 4, y)), 12) << "an opaque page at y " << y;
 }
 
 struct Step {
