@@ -535,7 +535,6 @@ bool Session::Done() const {
 }
 
 void Session::EnterBackground() {
-  PauseRun();  // back from the background, the player finds the run waiting for them
   if (!SaveAsInBackground()) engine::Log::Get().Error("could not save progress on going to the background");
 }
 

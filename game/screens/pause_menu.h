@@ -1,6 +1,7 @@
 // Pausing a run: the HUD's pause button (and Esc or P) stops the run's clock and the music, lets go of
 // every held knife and shows the pause panel, whose RESUME starts them again. Pause() is the one
-// operation every way of pausing goes through (the button, the keys, going to the background, the page).
+// operation every way of pausing goes through (the button, the keys, Session::PauseRun for the page's back
+// gesture). Going to the background is not this: the loops stop stepping until the app comes back.
 #pragma once
 
 #include "engine/scene/component.h"
