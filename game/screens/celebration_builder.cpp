@@ -22,17 +22,7 @@ struct CoinPill {
 };
 constexpr glm::vec4 kPillBack{0.05f, 0.04f, 0.10f, 0.55f};  // readable over every theme's sky
 constexpr glm::vec2 kWinCounterOffset{-225.0f, -95.0f};
-constexpr glm::vec2 kCoinSize{90.0f, 90.0f};
-constexpr glm::vec2 kConfettiSize{30.0f, 44.0f};
 
-engine::Image& Piece(engine::Scene& s, const char* name, engine::GameObject& parent, glm::vec2 size, const char* sprite) {
-  engine::GameObject& o = ui::Object(s, name, parent, {0.0f, 0.0f}, size);
-  auto& img = o.AddComponent<engine::Image>();
-  if (sprite) img.sprite(sprite);
-  img.raycastTarget(false);
-  o.SetActive(false);
-  return img;
-}
 }  // namespace
 
 CoinCounter& BuildCoinCounter(engine::Scene& s, engine::GameObject& parent, const Wallet& wallet, glm::vec2 offset) {
@@ -74,9 +64,7 @@ WinCelebration* BuildWinCelebration(engine::Scene& s, UIGameplay& screens, const
   show.coinsFrom = rewardCoin->GetComponent<engine::RectTransform>();
   show.counter = &BuildCoinCounter(s, *safe, wallet, kWinCounterOffset);
   show.theme = theme;
-  engine::GameObject& fx = ui::Fill(s, "Fx", *panel);  // over the card
+  engine::GameObject& fx = ui::Fill(s, "Fx", *panel);  // over the card; the pieces come at the first win
   show.fx = &engine::RectTransform::Ensure(fx);
-  for (auto& c : show.confetti) c = &Piece(s, "Confetti", fx, kConfettiSize, "rounded");
-  for (auto& c : show.coins) c = &Piece(s, "FlyingCoin", fx, kCoinSize, "coin");
   return &show;
 }

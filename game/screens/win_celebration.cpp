@@ -14,12 +14,25 @@
 #include "game/level/level_theme.h"
 #include "game/scoring/score_manager.h"
 #include "game/screens/coin_counter.h"
+#include "game/screens/ui_builder.h"
 #include "game/services/config.h"
 #include "game/util/brenvo_utils.h"
 
 namespace {
 constexpr glm::vec4 kGold{1.0f, 0.80f, 0.20f, 1.0f};
 constexpr float kPopScale = 1.4f;
+constexpr glm::vec2 kCoinSize{90.0f, 90.0f};
+constexpr glm::vec2 kConfettiSize{30.0f, 44.0f};
+
+engine::Image& MakePiece(engine::Scene& s, const char* name, engine::GameObject& parent, glm::vec2 size,
+                         const char* sprite) {
+  engine::GameObject& o = UiBuilder::Object(s, name, parent, {0.0f, 0.0f}, size);
+  auto& img = o.AddComponent<engine::Image>();
+  img.sprite(sprite);
+  img.raycastTarget(false);
+  o.SetActive(false);
+  return img;
+}
 float EaseOut(float t) { return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t); }
 }  // namespace
 
@@ -53,7 +66,14 @@ void WinCelebration::LateUpdate() {
   if (time > end) playing = false;
 }
 
+void WinCelebration::MakePieces() {
+  if (!fx || confetti[0]) return;
+  for (auto& c : confetti) c = &MakePiece(scene(), "Confetti", fx->gameObject(), kConfettiSize, "rounded");
+  for (auto& c : coins) c = &MakePiece(scene(), "FlyingCoin", fx->gameObject(), kCoinSize, "coin");
+}
+
 void WinCelebration::Begin() {
+  MakePieces();
   playing = true;
   time = 0.0f;
   bestAt = -1.0f;

@@ -42,9 +42,7 @@ class WinCelebration : public engine::ComponentOf<WinCelebration> {
   engine::RectTransform* coinsFrom = nullptr;  // the reward's coin
   CoinCounter* counter = nullptr;              // the balance the coins fly into
   const LevelTheme* theme = nullptr;           // the confetti's colours; white and gold without it
-  engine::RectTransform* fx = nullptr;         // full-screen parent of the pieces below, drawn over the card
-  std::array<engine::Image*, kCoins> coins{};
-  std::array<engine::Image*, kConfetti> confetti{};
+  engine::RectTransform* fx = nullptr;         // full-screen parent of the pieces, drawn over the card
 
   bool Playing() const { return playing; }
   bool NewBest() const { return newBest; }
@@ -59,6 +57,7 @@ class WinCelebration : public engine::ComponentOf<WinCelebration> {
     bool live = false;
   };
   void Begin();
+  void MakePieces();  // at the first win: a run does not walk them every frame
   void Count();
   void FlyCoins();
   void Burst(glm::vec2 at, int first, int count, bool gold);
@@ -72,5 +71,7 @@ class WinCelebration : public engine::ComponentOf<WinCelebration> {
   float time = 0.0f, bestAt = -1.0f;
   int32_t score = 0, oldBest = 0, coinsPaid = 0, coinsLanded = 0;
   std::array<Piece, kConfetti> pieces{};
+  std::array<engine::Image*, kCoins> coins{};
+  std::array<engine::Image*, kConfetti> confetti{};
   uint32_t seed = 0x2545F491u;
 };
