@@ -15,6 +15,11 @@
 #include "game/level/pool.h"
 #include "game/level/pool_manager.h"
 #include "game/scenes/game_layout.h"
+#include "game/screens/coin_counter.h"
+#include "game/screens/win_celebration.h"
+#include "game/services/config.h"
+#include "game/util/brenvo_utils.h"
+#include "engine/ui/text.h"
 #include "game/scoring/score_manager.h"
 #include "game/scoring/speed_helper.h"
 #include "tests/game/support/temp_dir.h"
@@ -26,8 +31,8 @@ struct Attempt {
   std::unique_ptr<app::Session> session;
 
   // A fresh player at `level`, driven by the autoplayer or by a script.
-  Attempt(int level, bool bot, const std::string& script = {}, uint64_t seed = 1) {
-    std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level << "}}";
+  Attempt(int level, bool bot, const std::string& script = {}, uint64_t seed = 1, const std::string& prefs = {}) {
+    std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level << prefs << "}}";
     app::Options o;
     o.headless = true;
     o.seed = seed;
@@ -225,4 +230,37 @@ TEST(RunScenario, PauseStopsTheRunLiftsTheKnivesAndResumes) {
   EXPECT_EQ(cutsWhileLifted, 0) << "knives held through the pause were lifted";
   EXPECT_GT(cutsAfter, 0) << "pressed again after resuming, the knives chop";
   EXPECT_EQ(a.attempt().result, AttemptSummary::Result::Win) << "Esc resumed the run, pressed again it won";
+}
+
+// The win's show counts the score up to the run's score, lands exactly the level's coins on the balance, and
+// has its new-best moment only when the stored best was beaten.
+TEST(RunScenario, TheWinShowCountsTheScoreAndLandsTheLevelsCoins) {
+  for (int best : {0, 100000}) {
+    SCOPED_TRACE(best);
+    Attempt a(1, false, "2.6 tap start\n3.0 press right\n3.0 press left\n", 1,
+              ",\"Money\":40,\"BestScore\":" + std::to_string(best));
+    bool played = false, finished = false;
+    int32_t shownAtEnd = -1;
+    bool newBest = false;
+    std::string scoreText;
+    // Past the attempt's end, which comes as soon as the win screen shows: the show plays on after it.
+    for (int frame = 0; frame < 60 * 60 && !finished; ++frame) {
+      a.session->Step();
+      if (a.session->engine().activeScene()->name() != "Game") continue;
+      engine::GameObject* screens = a.scene().Find("GameplayScreens");
+      auto* show = screens ? screens->GetComponent<WinCelebration>() : nullptr;
+      if (!show) continue;
+      if (show->Playing()) played = true;
+      if (played && !show->Playing() && !finished) {
+        finished = true;
+        newBest = show->NewBest();
+        shownAtEnd = screens->FindDescendant("WinPanel/Safe/Coins")->GetComponent<CoinCounter>()->Shown();
+        scoreText = screens->FindDescendant("WinPanel/Safe/Card/ScoreLabel")->GetComponent<engine::Text>()->text();
+      }
+    }
+    ASSERT_TRUE(finished) << "the show never played to its end";
+    EXPECT_EQ(newBest, best == 0);
+    EXPECT_EQ(shownAtEnd, 40 + BrenvoLibs::Config::CoinBonusEachLevel) << "the balance with the level's coins landed";
+    EXPECT_EQ(scoreText, Brenvo::BrenvoUtils::IntToString(a.attempt().score)) << "the count ends on the score";
+  }
 }
