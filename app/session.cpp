@@ -39,6 +39,7 @@
 #include "game/scoring/aim_holder.h"
 #include "game/scoring/level_aim.h"
 #include "game/scoring/score_manager.h"
+#include "game/screens/pause_menu.h"
 #include "game/screens/sound_manager.h"
 #include "game/services/config.h"
 #include "game/shop/wallet.h"
@@ -213,7 +214,7 @@ class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
   const Script* script = nullptr;
 
   void Update() override {
-    const double now = engine().time().time;
+    const double now = engine().time().unscaledTime;  // a paused run still plays the steps that resume it
     StartRounds(now);
     for (;;) {
       // Timed steps before round steps of the same time, each in its own order.
@@ -535,6 +536,12 @@ bool Session::Done() const {
 
 void Session::EnterBackground() {
   if (!SaveAsInBackground()) engine::Log::Get().Error("could not save progress on going to the background");
+}
+
+bool Session::PauseRun() {
+  engine::Scene* scene = state_->engine.activeScene();
+  PauseMenu* pause = scene ? scene->container().TryResolve<PauseMenu>() : nullptr;
+  return pause && pause->Pause();
 }
 
 bool Session::SaveAsInBackground() {

@@ -45,8 +45,12 @@ class Session {
   bool Step(float frameSeconds = 1.0f / 60.0f);
   // Whether the run has played what it was asked to (the --levels attempts; one headless by default).
   bool Done() const;
-  // The app goes to the background: what the level earned is written and the store saves.
+  // The app goes to the background: what the level earned is written and the store saves. (The loops
+  // stop stepping while in the background; the run's own pause is PauseRun.)
   void EnterBackground();
+  // Pauses the run that is on, as the HUD's pause button does (the page's back gesture, say); true when
+  // this call paused it.
+  bool PauseRun();
   // Whether --stop-at-tick has been reached (the progress was saved then; the run plays no more).
   bool Stopped() const;
   engine::Engine& engine();

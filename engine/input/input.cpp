@@ -60,9 +60,16 @@ void Input::KeyUp(Key key) {
   keyQueue_.push_back({key, false});
 }
 
+void Input::Wheel(glm::vec2 position, float lines) {
+  wheelQueued_ += lines;
+  wheelAt_ = position;
+}
+
 void Input::BeginFrame() {
   frameEvents_.swap(queued_);
   queued_.clear();
+  wheelLines_ = wheelQueued_;
+  wheelQueued_ = 0.0f;
 
   keyDown_.fill(false);
   keyUp_.fill(false);

@@ -48,6 +48,8 @@ class Input {
   void ReleaseAll();  // focus lost, background, resize: every held pointer and key goes up
   void KeyDown(Key key);
   void KeyUp(Key key);
+  // A mouse wheel turned by `lines` (positive: away from the user, towards the top) over `position`.
+  void Wheel(glm::vec2 position, float lines);
   void ScreenSize(int width, int height) {
     width_ = width;
     height_ = height;
@@ -61,6 +63,8 @@ class Input {
   bool GetKey(Key k) const { return keyHeld_[Index(k)]; }
   bool GetKeyDown(Key k) const { return keyDown_[Index(k)]; }
   bool GetKeyUp(Key k) const { return keyUp_[Index(k)]; }
+  float WheelLines() const { return wheelLines_; }        // turned since the last frame
+  glm::vec2 WheelPosition() const { return wheelAt_; }   // screen pixels, where it was last turned
   int HeldPointerCount() const { return static_cast<int>(held_.size()); }
   bool IsHeld(PointerId id) const;
   int width() const { return width_; }
@@ -88,6 +92,8 @@ class Input {
   std::array<bool, kKeyCount> keyDown_{};
   std::array<bool, kKeyCount> keyUp_{};
   std::array<bool, kKeyCount> keyLogical_{};  // held as seen by the queue (ignores repeats)
+  float wheelQueued_ = 0.0f, wheelLines_ = 0.0f;
+  glm::vec2 wheelAt_{0.0f};
   int width_ = 1080;
   int height_ = 1920;
 };

@@ -51,6 +51,8 @@ const RectTransform* RectTransform::ParentRect() const {
   if (parentObject_.get() != parent || (parent && !parentRect_)) {
     parentObject_ = parent;
     parentRect_ = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    // A new parent's revision counts its own changes: two cells built alike share numbers.
+    dirty_ = true;
   }
   return parentRect_;
 }

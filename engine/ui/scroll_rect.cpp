@@ -1,6 +1,7 @@
 // ScrollRect: dragging and clamping the content.
 #include "engine/ui/scroll_rect.h"
 
+#include "engine/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -56,6 +57,16 @@ void ScrollRect::MoveContent(glm::vec2 canvasDelta) {
   const glm::vec2 s = c->parentFrameScale();
   glm::vec2 d{s.x != 0 ? canvasDelta.x / s.x : 0.0f, s.y != 0 ? canvasDelta.y / s.y : 0.0f};
   c->anchoredPosition(c->anchoredPosition() + d);
+}
+
+void ScrollRect::LateUpdate() {
+  const Input& in = engine().input();
+  RectTransform* v = viewport();
+  if (vertical_ && !dragging_ && in.WheelLines() != 0.0f && v && v->ContainsScreenPoint(in.WheelPosition())) {
+    // Turned towards the top, the content goes down to show what is above; canvas y grows upwards.
+    MoveContent({0.0f, -in.WheelLines() * wheelStep_});
+  }
+  Clamp();
 }
 
 void ScrollRect::Clamp() {

@@ -48,6 +48,9 @@ const std::vector<std::string_view>& ControlRegistry::KnownNames() {
       "video",          "random_unlock",   "settings_open",   "settings_close",  "settings_vibration",
       "settings_music", "settings_sounds", "rate_star_1",     "rate_star_2",     "rate_star_3",
       "rate_star_4",    "rate_star_5",     "rate",            "rate_later",      "dev_reset",
-      "dev_add_coins",  "dev_rate",        "dev_export_png"};
+      "dev_add_coins",  "dev_rate",        "dev_export_png",  "pause",           "resume",
+      "shop_cell_1",    "shop_cell_2",     "shop_cell_3",     "shop_cell_4",     "shop_cell_5",
+      "shop_cell_6",    "shop_cell_7",     "shop_cell_8",     "shop_cell_9",     "shop_cell_10",
+      "shop_cell_11",   "shop_cell_12",    "reveal_close"};
   return names;
 }

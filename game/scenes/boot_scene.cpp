@@ -16,7 +16,8 @@ void BuildBootScene(engine::Scene& s) {
   canvas.AddComponent<engine::Canvas>();
   canvas.AddComponent<engine::CanvasScaler>().matchWidthOrHeight(0.5f);
   Panel(s, "Backdrop", canvas, {1.0f, 0.55f, 0.35f, 1.0f});
-  Label(s, "Title", canvas, {0.5f, 0.62f}, {1000, 220}, 150, {0, 0}, "TWIN CHOP", kWhite);
+  // The size of the menu's title: its outline stays on the narrowest canvases (~940 units on 9:21 phones).
+  Label(s, "Title", canvas, {0.5f, 0.62f}, {900, 200}, 124, {0, 0}, "TWIN CHOP", kWhite);
   Label(s, "Hint", canvas, {0.5f, 0.55f}, {1000, 90}, 48, {0, 0}, "two fingers, two knives", kInk);
   engine::GameObject& barBack = Object(s, "ProgressBack", canvas, {0.5f, 0.2f}, {720, 44});
   barBack.AddComponent<engine::Image>().color({1, 1, 1, 0.35f});

@@ -19,8 +19,10 @@
 #include "game/flow/const.h"
 #include "game/flow/controls.h"
 #include "game/flow/game_manager.h"
+#include "game/screens/celebration_builder.h"
 #include "game/screens/dev_tools_builder.h"
 #include "game/screens/gameplay_screen_builder.h"
+#include "game/screens/pause_screen_builder.h"
 #include "game/screens/rate_popup_builder.h"
 #include "game/screens/settings_builder.h"
 #include "game/screens/shop_screen_builder.h"
@@ -107,6 +109,9 @@ Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool m
   return p;
 }
 
+// The menu's coin balance: at the top right, above the HUD's combo badge.
+constexpr glm::vec2 kMenuCoinsOffset{-215.0f, -70.0f};
+
 // The menu, the end screens, both shops, the settings, the rate popup and (for developers) their panels,
 // all over the run; and the controller that ties one attempt together.
 void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Player& secondKnife, GameObject& touch) {
@@ -159,8 +164,12 @@ void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Playe
     gm.NextLevel();
   };
   gm.uiGameplay = &BuildGameplayScreens(s, screens, &touch, controls, std::move(actions));
+  GameObject* themeObj = s.Find("Theme");
+  BuildWinCelebration(s, *gm.uiGameplay, *wallet, themeObj ? themeObj->GetComponent<LevelTheme>() : nullptr);
+  BuildCoinCounter(s, menu, *wallet, kMenuCoinsOffset);
   BuildSettingsPanel(s, screens, controls, {content.mixer, "MusicVolume", content.mixer, "SoundsVolume"}, &menu);
   BuildRatePopup(s, screens, controls);
+  BuildPauseScreen(s, screens, controls, menu, touch);
   if (content.developerTools) {
     GameObject* cam = s.Find("MainCamera");
     BuildDeveloperPanel(s, screens, controls, cam ? cam->GetComponent<engine::Camera>() : nullptr);

@@ -22,6 +22,8 @@
 #include "engine/ui/text.h"
 #include "game/flow/controls.h"
 #include "game/screens/screen_animations.h"
+#include "game/screens/scroll_bar.h"
+#include "game/screens/unlock_reveal.h"
 #include "game/screens/sound_manager.h"
 #include "game/screens/ui_builder.h"
 #include "game/services/config.h"
@@ -32,6 +34,7 @@
 #include "game/shop/wallet.h"
 #include "game/util/brenvo_utils.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,6 +64,14 @@ struct ShopLayout {
   // The grid's view: between the title and the buttons.
   static constexpr float kViewTop = 340.0f;
   static constexpr float kViewBottom = 330.0f;
+  // The reveal card.
+  static constexpr glm::vec2 kRevealCard{760.0f, 960.0f};
+  static constexpr glm::vec2 kRevealIcon{400.0f, 400.0f};
+  static constexpr glm::vec2 kRevealGlow{620.0f, 620.0f};
+  static constexpr int kRevealTitleFont = 84;
+  static constexpr int kRevealNameFont = 64;
+  static constexpr float kBarInset = 24.0f;  // the scroll bar's centre from the safe area's side
+  static constexpr float kBarWidth = 14.0f;
   static constexpr glm::vec2 kCellSize{380.0f, 380.0f};
   static constexpr glm::vec2 kCellSpacing{40.0f, 40.0f};
   static constexpr float kGridPadding = 20.0f;
@@ -88,19 +99,31 @@ constexpr glm::vec4 kClear{1, 1, 1, 0};
 constexpr glm::vec4 kShopBackdrop{0.12f, 0.10f, 0.20f, 1};  // opaque: the menu and the HUD stay out of the grid
 constexpr glm::vec4 kCell{0.98f, 0.97f, 0.95f, 0.16f};
 constexpr glm::vec4 kLockShade{0.05f, 0.05f, 0.08f, 0.6f};
+constexpr glm::vec4 kRevealGlow{1.0f, 0.78f, 0.18f, 0.8f};
+constexpr const char* kNewKnife = "NEW KNIFE!";
+constexpr const char* kNewFruit = "NEW FRUIT!";
+constexpr glm::vec4 kBarTrack{1.0f, 1.0f, 1.0f, 0.12f};
+constexpr glm::vec4 kBarThumb{1.0f, 1.0f, 1.0f, 0.75f};
 constexpr glm::vec4 kSelectorBack{1.0f, 0.78f, 0.18f, 0.45f};
 
 // Registers its controls under their names each time its object is shown, so that a name shared by the
 // two shops ("unlock", "video") taps the shop on screen.
+// The shop's cells go by "shop_cell_1", "shop_cell_2", ... in catalogue order.
 class ControlNames : public engine::ComponentOf<ControlNames> {
  public:
+  static constexpr size_t kNamedCells = 12;  // as many as KnownNames lists
   ControlRegistry* registry = nullptr;
+  const ShopManager* shop = nullptr;
   std::vector<std::pair<std::string, engine::Ref<engine::Selectable>>> controls;
 
   void OnEnable() override {
     if (!registry) return;
     for (auto& [name, control] : controls)
       if (engine::Selectable* c = control.get()) registry->Register(name, *c);
+    if (!shop) return;
+    const auto& cells = shop->ShopItems();
+    for (size_t i = 0; i < cells.size() && i < kNamedCells; ++i)
+      if (cells[i]->selectButton) registry->Register("shop_cell_" + std::to_string(i + 1), *cells[i]->selectButton);
   }
 };
 
@@ -218,6 +241,25 @@ ShopParts BuildShop(Scene& s, const std::string& title, Shop& shop,
   scroll.content(&itemsRect);
   shop.itemHolder = &items;
 
+  // Beside the grid, in the margin: the bar that shows there is more below.
+  GameObject& track = s.CreateObject("ScrollBar", &card);
+  auto& trackRect = engine::RectTransform::Ensure(track);
+  trackRect.anchorMin({1.0f, 0.0f});
+  trackRect.anchorMax({1.0f, 1.0f});
+  trackRect.offsetMin({-ShopLayout::kBarInset - ShopLayout::kBarWidth * 0.5f, ShopLayout::kViewBottom});
+  trackRect.offsetMax({-ShopLayout::kBarInset + ShopLayout::kBarWidth * 0.5f, -ShopLayout::kViewTop});
+  auto& trackImage = track.AddComponent<engine::Image>();
+  trackImage.sprite("rounded");
+  trackImage.color(kBarTrack);
+  trackImage.raycastTarget(false);
+  engine::Image& thumb = UiBuilder::Panel(s, "Thumb", track, kBarThumb);
+  thumb.sprite("rounded");
+  thumb.raycastTarget(false);
+  auto& bar = card.AddComponent<ScrollBar>();
+  bar.scroll = &scroll;
+  bar.thumb = &engine::RectTransform::Ensure(thumb.gameObject());
+  bar.track = &track;
+
   parts.unlock = &UiBuilder::Button(s, "Unlock", card, {0.5f, 0.0f}, ShopLayout::kButtonSize,
                                     {-ShopLayout::kButtonX, ShopLayout::kButtonY}, "");
   shop.butUnlock = parts.unlock;
@@ -254,17 +296,54 @@ Shop& ShopRoot(Scene& s, GameObject& canvas, const std::string& name) {
 }
 
 // Plays the purchase sound when `locked` shrank over `press`, the refusal when skins were left but none
-// was bought.
+// was bought; a bought skin is then revealed.
 template <class Press>
-void WithPurchaseSound(Scene& s, const ShopManager& shop, Press press) {
-  const size_t before = shop.LockedItems().size();
+void WithPurchaseSound(Scene& s, ShopManager& shop, UnlockReveal& reveal, const char* title, Press press) {
+  const std::vector<ShopItem*> before = shop.LockedItems();  // a press, not a frame: the copy is fine
   press();
+  ShopItem* bought = nullptr;
+  for (ShopItem* item : before)
+    if (std::find(shop.LockedItems().begin(), shop.LockedItems().end(), item) == shop.LockedItems().end()) bought = item;
+  if (bought) reveal.Show(shop, *bought, title);
   auto* sound = s.container().TryResolve<SoundManager>();
   if (!sound) return;
-  if (shop.LockedItems().size() < before)
+  if (bought)
     sound->PlayBuy();
-  else if (before > 0)
+  else if (!before.empty())
     sound->PlayNotEnoughtMoney();
+}
+
+// The reveal card, over the shops and the menu; a tap anywhere or its button closes it.
+UnlockReveal& BuildReveal(Scene& s, GameObject& canvas, ControlRegistry& controls) {
+  GameObject& root = UiBuilder::Fill(s, "UnlockReveal", canvas);
+  auto& reveal = root.AddComponent<UnlockReveal>();
+  GameObject& panel = UiBuilder::Fill(s, "Panel", root);
+  auto& backdrop = panel.AddComponent<engine::Image>();
+  backdrop.color(UiBuilder::kPanel);
+  auto& tapAway = panel.AddComponent<engine::Button>();
+  GameObject& safe = SafePanel(s, panel);
+  engine::Image& card = UiBuilder::Panel(s, "Card", safe, UiBuilder::kCard);
+  card.sprite("rounded");
+  auto& cardRect = engine::RectTransform::Ensure(card.gameObject());
+  cardRect.anchorMin({0.5f, 0.5f});
+  cardRect.anchorMax({0.5f, 0.5f});
+  cardRect.sizeDelta(ShopLayout::kRevealCard);
+  reveal.card = &card.gameObject();
+  reveal.titleLabel = &UiBuilder::Label(s, "Title", card.gameObject(), {0.5f, 1.0f}, {700, 120},
+                                        ShopLayout::kRevealTitleFont, {0, -110}, "", UiBuilder::kInk);
+  auto& glow = Sprite(s, "Glow", card.gameObject(), {0.5f, 0.5f}, ShopLayout::kRevealGlow, {0, 40}, "glow");
+  glow.color(kRevealGlow);
+  reveal.icon = &Sprite(s, "Icon", card.gameObject(), {0.5f, 0.5f}, ShopLayout::kRevealIcon, {0, 40}, "");
+  reveal.nameLabel = &UiBuilder::Label(s, "Name", card.gameObject(), {0.5f, 0.0f}, {700, 110},
+                                       ShopLayout::kRevealNameFont, {0, 250}, "", UiBuilder::kInk);
+  engine::Button& ok = UiBuilder::Button(s, "OkButton", card.gameObject(), {0.5f, 0.0f}, {420, 140}, {0, 110},
+                                         "GREAT!", UiBuilder::kAccent, 60);
+  panel.SetActive(false);
+  reveal.panel = &panel;
+  ok.AddListener([&reveal] { reveal.Close(); });
+  tapAway.AddListener([&reveal] { reveal.Close(); });
+  controls.Register("reveal_close", ok);
+  return reveal;
 }
 
 }  // namespace
@@ -302,12 +381,15 @@ ShopScreens BuildShopScreens(Scene& s, GameObject& canvas, GameObject& menu, con
 
   Wallet& wallet = s.CreateObject("Wallet").AddComponent<Wallet>();
   wallet.moneyText = &balance;
+  UnlockReveal& reveal = BuildReveal(s, canvas, controls);
 
   // Presses.
-  knife.unlock->AddListener(
-      [&s, &knifeShop] { WithPurchaseSound(s, knifeShop, [&] { knifeShop.GetRandomSkin(); }); });
-  fruit.unlock->AddListener(
-      [&s, &foodShop] { WithPurchaseSound(s, foodShop, [&] { foodShop.GetRandomSkin(); }); });
+  knife.unlock->AddListener([&s, &knifeShop, &reveal] {
+    WithPurchaseSound(s, knifeShop, reveal, kNewKnife, [&] { knifeShop.GetRandomSkin(); });
+  });
+  fruit.unlock->AddListener([&s, &foodShop, &reveal] {
+    WithPurchaseSound(s, foodShop, reveal, kNewFruit, [&] { foodShop.GetRandomSkin(); });
+  });
   knife.video->AddListener([&knifeShop] { knifeShop.OnVideoAdsClick(); });
   fruit.video->AddListener([&foodShop] { foodShop.OnVideoAdsClick(); });
 
@@ -329,8 +411,9 @@ ShopScreens BuildShopScreens(Scene& s, GameObject& canvas, GameObject& menu, con
   auto& randomSkin = random.gameObject().AddComponent<RandomSkin>();
   randomSkin.foodItems = content.food;
   randomSkin.shopManager = &foodShop;
-  random.AddListener(
-      [&s, &foodShop, &randomSkin] { WithPurchaseSound(s, foodShop, [&] { randomSkin.GetRandomSkin(); }); });
+  random.AddListener([&s, &foodShop, &randomSkin, &reveal] {
+    WithPurchaseSound(s, foodShop, reveal, kNewFruit, [&] { randomSkin.GetRandomSkin(); });
+  });
 
   // Named controls; "unlock" and "video" follow the shop on screen.
   controls.Register("shop_knife_open", *out.knifeShopOpen);
@@ -338,9 +421,11 @@ ShopScreens BuildShopScreens(Scene& s, GameObject& canvas, GameObject& menu, con
   controls.Register("shop_fruit_open", *out.fruitShopOpen);
   controls.Register("shop_fruit_close", *fruit.close);
   controls.Register("random_unlock", random);
-  for (const ShopParts* parts : {&fruit, &knife}) {
+  for (auto [parts, shop] : {std::pair<const ShopParts*, const ShopManager*>{&fruit, &foodShop},
+                             std::pair<const ShopParts*, const ShopManager*>{&knife, &knifeShop}}) {
     auto& names = parts->card->AddComponent<ControlNames>();
     names.registry = &controls;
+    names.shop = shop;
     names.controls = {{"unlock", parts->unlock}, {"video", parts->video}};
     for (auto& [name, control] : names.controls) controls.Register(name, *control.get());
   }

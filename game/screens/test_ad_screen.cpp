@@ -20,7 +20,7 @@ namespace ui = UiBuilder;
 
 namespace {
 
-constexpr glm::vec4 kAdBackdrop{0.03f, 0.03f, 0.05f, 0.96f};
+constexpr glm::vec4 kAdBackdrop{0.03f, 0.03f, 0.05f, 1};  // opaque: an ad covers the game
 constexpr glm::vec4 kBannerColor{0.85f, 0.85f, 0.88f, 1};
 constexpr float kBannerHeight = 150;  // a standard 320 x 50 banner at the reference width
 // Float frame times summed over a countdown land a hair short of whole seconds.

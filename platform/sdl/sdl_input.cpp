@@ -72,6 +72,14 @@ bool InputBridge::Handle(const SDL_Event& e, engine::Input& input) const {
         input.PointerMove(MouseId(b), at);  // only held buttons move
       return true;
     }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      const float lines = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      input.Wheel(MousePixels(x, y), lines);
+      return true;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {

@@ -104,6 +104,7 @@ void WebGame::Listen() {
   // Released or moved outside the canvas still counts.
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnMouse);
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnMouse);
+  emscripten_set_wheel_callback(canvas, this, EM_TRUE, &WebGame::OnWheel);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebGame::OnBlur);
@@ -214,6 +215,11 @@ EM_BOOL WebGame::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
   auto& game = *static_cast<WebGame*>(self);
   const bool used = game.input_.Mouse(*e, type, game.session_.engine().input());
   return used && type == EMSCRIPTEN_EVENT_MOUSEDOWN;  // keeps the canvas from starting a text selection
+}
+
+EM_BOOL WebGame::OnWheel(int, const EmscriptenWheelEvent* e, void* self) {
+  auto& game = *static_cast<WebGame*>(self);
+  return game.input_.Wheel(*e, game.session_.engine().input());  // the page itself does not scroll
 }
 
 EM_BOOL WebGame::OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {

@@ -58,6 +58,7 @@ class WebGame {
 
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+  static EM_BOOL OnWheel(int type, const EmscriptenWheelEvent* e, void* self);
   static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
   static EM_BOOL OnBlur(int type, const EmscriptenFocusEvent* e, void* self);
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* e, void* self);

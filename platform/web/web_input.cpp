@@ -100,6 +100,18 @@ bool WebInput::Mouse(const EmscriptenMouseEvent& e, int eventType, engine::Input
   return true;
 }
 
+bool WebInput::Wheel(const EmscriptenWheelEvent& e, engine::Input& input) const {
+  constexpr double kPixelsPerLine = 100.0;  // what browsers send for one notch of a wheel
+  constexpr double kLinesPerPage = 3.0;
+  const double lines = e.deltaMode == DOM_DELTA_PIXEL  ? e.deltaY / kPixelsPerLine
+                       : e.deltaMode == DOM_DELTA_LINE ? e.deltaY
+                                                       : e.deltaY * kLinesPerPage;
+  // The page's deltaY grows downwards.
+  input.Wheel(Pixels(static_cast<double>(e.mouse.clientX), static_cast<double>(e.mouse.clientY)),
+              static_cast<float>(-lines));
+  return true;
+}
+
 bool WebInput::Key(const EmscriptenKeyboardEvent& e, bool down, engine::Input& input) {
   const auto key = KeyForCode(e.code);
   if (!key) return false;

@@ -32,6 +32,8 @@ class WebInput {
   void Touch(const EmscriptenTouchEvent& event, TouchPhase phase, engine::Input& input) const;
   // mousedown / mouseup / mousemove; false for a button the game does not use.
   bool Mouse(const EmscriptenMouseEvent& event, int eventType, engine::Input& input) const;
+  // The wheel, in lines (pixel and page deltas converted); positive turns towards the top.
+  bool Wheel(const EmscriptenWheelEvent& event, engine::Input& input) const;
   // keydown / keyup; false for a key the game does not use (the browser keeps it).
   static bool Key(const EmscriptenKeyboardEvent& event, bool down, engine::Input& input);
 

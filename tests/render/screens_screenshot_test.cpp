@@ -1,7 +1,8 @@
 // Every screen a player meets, photographed in the program's window under Xvfb and checked for what must be
 // in it: the menu (also under a notch on a 9:21 phone), the win screen, the lose screen with and without a
-// video for the revive, both shops, the settings panel and the rate popup. The pictures stay in
-// build/screenshots for people to look at.
+// video for the revive, both shops, the settings panel and the rate popup; and on a mid-sized and a small
+// phone the menu's coin balance, an unlock's reveal, the win's flying coins, pause and the test ad. The
+// pictures stay in build/screenshots for people to look at.
 //
 // Each screen is reached the way a player reaches it (taps of named controls, both knives held, stored
 // progress in the data folder), with the steps timed from the Game scene's start, which a first headless
@@ -291,6 +292,58 @@ void RateChecks(const Picture& p, const Geometry& g) {
   ExpectShare(p, Shrunk(Centred(g, 0, -330, 400, 110), 4), Like("#d9d6e0", 10), 0.4, "LATER apart from the card");
 }
 
+// The coin balance at the menu's top right: the coin and the number in their pill.
+void MenuCoinsChecks(const Picture& p, const Geometry& g) {
+  const float right = static_cast<float>(g.w - g.left - g.right) / g.Scale();
+  ExpectShare(p, FromTopLeft(g, right - 215 - 135, 70, 60, 60), Gold, 0.4, "the menu's coin");
+  EXPECT_GT(Count(p, FromTopLeft(g, right - 215 + 50, 70, 200, 70), White), 200 * g.Scale()) << "the balance";
+}
+
+// A knife just unlocked in the shop: its card over the dimmed grid, with the icon, the name and the close.
+void RevealChecks(const Picture& p, const Geometry& g) {
+  ExpectShare(p, Centred(g, -340, -200, 40, 300), kCard, 0.9, "the reveal card");
+  EXPECT_GT(Count(p, Centred(g, 0, 480 - 110, 600, 110), Ink), 1500 * g.Scale() * g.Scale()) << "NEW KNIFE!";
+  // Every knife has a darker handle or a tinted blade, which neither the card nor its glow has.
+  const Test knife = [](glm::ivec3 c) { return Luma(c) < 110 || c.z > c.x + 15; };
+  EXPECT_GT(Count(p, Centred(g, 0, 40, 360, 360), knife), 400 * g.Scale() * g.Scale()) << "the new knife's icon";
+  EXPECT_GT(Count(p, Centred(g, 0, -480 + 250, 600, 100), Ink), 600 * g.Scale() * g.Scale()) << "its name";
+  ExpectShare(p, Shrunk(Centred(g, 0, -480 + 110, 420, 140), 4), kAccent, 0.5, "GREAT!");
+  ExpectAtMost(p, FromTopLeft(g, 105, 105, 90, 90), kAccent, 40, "the shop's coin under the backdrop");
+}
+
+// A second after the win screen opened: coins are flying from the reward up into the balance, over the
+// title, and the balance is in the top right.
+void WinCountUpChecks(const Picture& p, const Geometry& g) {
+  const float s = g.Scale();
+  EXPECT_GT(Count(p, Centred(g, 0, 590, 500, 420), Gold), static_cast<int>(90 * s * 90 * s * 0.3f))
+      << "coins in flight";
+  const float right = static_cast<float>(g.w - g.left - g.right) / s;
+  ExpectShare(p, FromTopLeft(g, right - 225 - 135, 95, 60, 60), Gold, 0.4, "the balance's coin");
+  ExpectShare(p, Shrunk(Centred(g, 0, -420, 620, 170), 4), kAccent, 0.5, "NEXT LEVEL");
+}
+
+void PausedChecks(const Picture& p, const Geometry& g) {
+  EXPECT_GT(Count(p, Centred(g, 0, 350 - 120, 800, 160), White), 3000 * g.Scale() * g.Scale()) << "PAUSED";
+  ExpectShare(p, Shrunk(Centred(g, 0, -120, 620, 170), 4), kAccent, 0.5, "RESUME");
+  ExpectAtMost(p, FromTopLeft(g, 110, 110, 120, 120), kAccent, 20, "no pause button while paused");
+  EXPECT_LT(Luma(p.At(g.w / 2, g.h * 17 / 20)), 90) << "the backdrop dims the run";
+}
+
+void ResumedChecks(const Picture& p, const Geometry& g) {
+  ExpectShare(p, FromTopLeft(g, 110, 110, 120, 120), kAccent, 0.3, "the pause button during the run");
+  const Box resume = Shrunk(Centred(g, 0, -120, 620, 170), 4);
+  ExpectAtMost(p, resume, kAccent, resume.Area() / 20, "RESUME gone");
+}
+
+// The rewarded video's test screen hides the lose screen it was asked from.
+void TestAdChecks(const Picture& p, const Geometry& g) {
+  EXPECT_GT(Count(p, Centred(g, 0, 520, 800, 200), kAccent), 2000 * g.Scale() * g.Scale()) << "TEST AD";
+  const Box revive = Centred(g, 0, 40, 720, 200);
+  ExpectAtMost(p, revive, kGreen, 0, "the lose screen's REVIVE showing through");
+  // The page is (8, 8, 13): a see-through one lets the track and the banner lift it.
+  for (int y : {g.h * 3 / 4, g.h - 4}) EXPECT_LT(Luma(p.At(g.w / 4, y)), 12) << "an opaque page at y " << y;
+}
+
 struct Step {
   double at;  // seconds after the Game scene loads, or after the screen opened for `after` steps
   std::string action;
@@ -314,7 +367,7 @@ std::vector<Screen> Screens() {
   const std::vector<Step> holdBoth = {{0.5, "tap start"}, {1.0, "press right"}, {1.0, "press left"}};
   const std::string today = Today();
   const std::string fourthWin = "\"PlayedDay\":\"" + today + "\",\"PlayedStartDay\":\"" + today + "\",\"WinCounterOnDay\":3";
-  return {
+  std::vector<Screen> screens = {
       {"menu", "540x960", {}, "", "", {}, "", 0, {}, MenuChecks},
       {"menu_9x21_notch", "450x1050", {0, 90, 0, 60}, "", "", {}, "", 0, {}, NotchChecks},
       // Level 1 has no metal: both knives held chop everything to the finish.
@@ -331,6 +384,23 @@ std::vector<Screen> Screens() {
       {"rate_popup", "540x960", {}, fourthWin, "", holdBoth, "rate_popup", 1300, {{0.8, "tap rate_star_4"}},
        RateChecks, today},
   };
+  // Newer looks, each on a mid-sized and on a small phone.
+  for (const std::string size : {"540x960", "320x568"}) {
+    const std::string tag = size == "540x960" ? "" : "_320";
+    const std::vector<Step> paused = {{0.5, "tap start"}, {1.0, "press right"}, {1.0, "press left"}, {3.0, "tap pause"}};
+    screens.push_back({"menu_coins" + tag, size, {}, "\"Money\":123456", "", {}, "", 0, {}, MenuCoinsChecks});
+    screens.push_back({"shop_reveal" + tag, size, {}, "\"Money\":700", "", {{0.4, "tap shop_knife_open"}}, "ShopKnife",
+                       400, {{0.2, "tap unlock"}}, RevealChecks});
+    // Photographed as early as the harness allows: a second after the screen opened, coins still flying.
+    screens.push_back({"win_count_up" + tag, size, {}, "", "", holdBoth, "win", 1300, {{0.0, "release left"}},
+                       WinCountUpChecks});
+    screens.push_back({"pause" + tag, size, {}, "", "", paused, "pause", 500, {}, PausedChecks});
+    screens.push_back({"pause_resumed" + tag, size, {}, "", "", paused, "pause", 500, {{0.5, "tap resume"}},
+                       ResumedChecks});
+    screens.push_back({"test_ad" + tag, size, {}, "\"Level\":4", "", holdBoth, "lose", 700, {{0.2, "tap revive"}},
+                       TestAdChecks});
+  }
+  return screens;
 }
 
 // --- running them -----------------------------------------------------------------------------------------

@@ -8,11 +8,18 @@
 
 #include "app/session.h"
 #include "engine/engine.h"
+#include "engine/input/input.h"
 #include "game/flow/run_log.h"
 #include "game/level/generator_data.h"
 #include "game/level/level_layout.h"
 #include "game/level/pool.h"
 #include "game/level/pool_manager.h"
+#include "game/scenes/game_layout.h"
+#include "game/screens/coin_counter.h"
+#include "game/screens/win_celebration.h"
+#include "game/services/config.h"
+#include "game/util/brenvo_utils.h"
+#include "engine/ui/text.h"
 #include "game/scoring/score_manager.h"
 #include "game/scoring/speed_helper.h"
 #include "tests/game/support/temp_dir.h"
@@ -24,8 +31,8 @@ struct Attempt {
   std::unique_ptr<app::Session> session;
 
   // A fresh player at `level`, driven by the autoplayer or by a script.
-  Attempt(int level, bool bot, const std::string& script = {}, uint64_t seed = 1) {
-    std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level << "}}";
+  Attempt(int level, bool bot, const std::string& script = {}, uint64_t seed = 1, const std::string& prefs = {}) {
+    std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level << prefs << "}}";
     app::Options o;
     o.headless = true;
     o.seed = seed;
@@ -177,3 +184,83 @@ TEST(RunScenario, SameSeedSameTimeLine) {
 }
 
 }  // namespace
+
+// Pausing: the button stops the run (no tick moves the rig, nothing is cut) and lifts the held knives, so
+// that after RESUME nothing is cut until the fingers press again; P and Esc toggle it; the menu has no run.
+TEST(RunScenario, PauseStopsTheRunLiftsTheKnivesAndResumes) {
+  Attempt a(1, false,
+            "2.6 tap start\n3.0 press right\n3.0 press left\n5.0 tap pause\n7.0 tap resume\n8.0 press right\n"
+            "8.0 press left\n10.5 press right\n10.5 press left\n");
+  bool menuRefused = false;
+  double zAtPause = -1, zBeforeResume = -2;
+  int64_t pausedAt = -1, pressedAgain = -1;
+  bool keyPaused = false, keyResumed = false;
+  a.Play(30, [&] {
+    engine::Engine& e = a.session->engine();
+    const double now = e.time().unscaledTime;
+    const double z = a.scene().Find(std::string(GameLayout::kRigName))->position().z;
+    if (now < 2.5 && !menuRefused) menuRefused = !a.session->PauseRun();
+    if (now > 5.05 && zAtPause < 0) zAtPause = z, pausedAt = e.time().frameCount;
+    if (now > 6.9 && now < 6.95) zBeforeResume = z;
+    if (now > 8.0 && pressedAgain < 0) pressedAgain = e.time().frameCount;
+    // The keys, once the run is going again.
+    if (now > 10.0 && !keyPaused) {
+      e.input().KeyDown(engine::Key::P);
+      keyPaused = true;
+    } else if (keyPaused && !keyResumed && now > 10.2) {
+      EXPECT_FALSE(a.session->PauseRun()) << "already paused by P";
+      e.input().KeyUp(engine::Key::P);
+      e.input().KeyDown(engine::Key::Escape);
+      keyResumed = true;
+    }
+  });
+  EXPECT_TRUE(menuRefused) << "no run to pause on the menu";
+  EXPECT_DOUBLE_EQ(zAtPause, zBeforeResume) << "the rig stood still while paused";
+  ASSERT_GT(pausedAt, 0);
+  int cutsBefore = 0, cutsWhileLifted = 0, cutsAfter = 0;
+  for (const RunEvent& c : a.Events(RunEventType::Cut)) {
+    if (c.frame < pausedAt)
+      ++cutsBefore;
+    else if (c.frame < pressedAgain)
+      ++cutsWhileLifted;
+    else
+      ++cutsAfter;
+  }
+  EXPECT_GT(cutsBefore, 0);
+  EXPECT_EQ(cutsWhileLifted, 0) << "knives held through the pause were lifted";
+  EXPECT_GT(cutsAfter, 0) << "pressed again after resuming, the knives chop";
+  EXPECT_EQ(a.attempt().result, AttemptSummary::Result::Win) << "Esc resumed the run, pressed again it won";
+}
+
+// The win's show counts the score up to the run's score, lands exactly the level's coins on the balance, and
+// has its new-best moment only when the stored best was beaten.
+TEST(RunScenario, TheWinShowCountsTheScoreAndLandsTheLevelsCoins) {
+  for (int best : {0, 100000}) {
+    SCOPED_TRACE(best);
+    Attempt a(1, false, "2.6 tap start\n3.0 press right\n3.0 press left\n", 1,
+              ",\"Money\":40,\"BestScore\":" + std::to_string(best));
+    bool played = false, finished = false;
+    int32_t shownAtEnd = -1;
+    bool newBest = false;
+    std::string scoreText;
+    // Past the attempt's end, which comes as soon as the win screen shows: the show plays on after it.
+    for (int frame = 0; frame < 60 * 60 && !finished; ++frame) {
+      a.session->Step();
+      if (a.session->engine().activeScene()->name() != "Game") continue;
+      engine::GameObject* screens = a.scene().Find("GameplayScreens");
+      auto* show = screens ? screens->GetComponent<WinCelebration>() : nullptr;
+      if (!show) continue;
+      if (show->Playing()) played = true;
+      if (played && !show->Playing() && !finished) {
+        finished = true;
+        newBest = show->NewBest();
+        shownAtEnd = screens->FindDescendant("WinPanel/Safe/Coins")->GetComponent<CoinCounter>()->Shown();
+        scoreText = screens->FindDescendant("WinPanel/Safe/Card/ScoreLabel")->GetComponent<engine::Text>()->text();
+      }
+    }
+    ASSERT_TRUE(finished) << "the show never played to its end";
+    EXPECT_EQ(newBest, best == 0);
+    EXPECT_EQ(shownAtEnd, 40 + BrenvoLibs::Config::CoinBonusEachLevel) << "the balance with the level's coins landed";
+    EXPECT_EQ(scoreText, Brenvo::BrenvoUtils::IntToString(a.attempt().score)) << "the count ends on the score";
+  }
+}

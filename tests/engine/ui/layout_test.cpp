@@ -136,4 +136,29 @@ TEST(UiScrollRect, ContentHeldInsideTheViewport) {
   EXPECT_FLOAT_EQ(scroll.verticalNormalizedPosition(), 1.0f);
 }
 
+TEST(UiScrollRect, TheWheelScrollsOverTheViewportOnly) {
+  uitest::UiFixture f;
+  GameObject& view = f.ImagePanel("view", {0, 0.5f}, {1, 1});  // the top half of the screen
+  auto& scroll = view.AddComponent<ScrollRect>();
+  GameObject& content = f.Panel("content", {0, 1}, {1, 1}, &view);
+  auto& rt = *content.GetComponent<RectTransform>();
+  rt.pivot({0.5f, 1});
+  rt.sizeDelta({0, 4000});
+  scroll.content(&rt);
+  struct Case {
+    glm::vec2 at;  // screen pixels
+    float lines;
+    float expected;  // content offset after it
+  };
+  // Turned towards the user the content rises (what is below shows), and it stops at either end.
+  for (Case c : {Case{{540, 400}, -2, 240}, Case{{540, 1400}, -2, 240}, Case{{540, 400}, -100, 3040},
+                 Case{{540, 400}, 1, 2920}, Case{{540, 400}, 50, 0}}) {
+    f.eng.input().Wheel(c.at, c.lines);
+    f.Frame();
+    EXPECT_NEAR(rt.anchoredPosition().y, c.expected, 1e-3f) << c.lines << " at " << c.at.y;
+  }
+  f.Frame();  // a frame without a turn moves nothing
+  EXPECT_NEAR(rt.anchoredPosition().y, 0, 1e-3f);
+}
+
 }  // namespace

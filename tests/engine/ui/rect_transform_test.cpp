@@ -138,6 +138,17 @@ TEST(UiRectTransform, CacheFollowsParentScreenAndScale) {
   Place(other, {0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 100});
   f.scene->Find("child")->SetParent(&other, false);
   ExpectRect(child.canvasRect(), {10, 10}, {50, 100});
+
+  // ... and on to a twin of that rectangle elsewhere, whose revision count is the same (a shop's cells).
+  GameObject& twin = f.scene->CreateObject("twin", f.canvasObject);
+  Place(twin, {0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 100});
+  ASSERT_EQ(RectTransform::Ensure(twin).revision(), RectTransform::Ensure(other).revision());
+  RectTransform::Ensure(twin).anchoredPosition({500, 10});
+  RectTransform::Ensure(other).anchoredPosition({20, 10});
+  ExpectRect(child.canvasRect(), {20, 10}, {50, 100});
+  ASSERT_EQ(RectTransform::Ensure(twin).revision(), RectTransform::Ensure(other).revision());
+  f.scene->Find("child")->SetParent(&twin, false);
+  ExpectRect(child.canvasRect(), {500, 10}, {50, 100});
 }
 
 TEST(UiSafeArea, PanelFollowsInsetsAndScreen) {
