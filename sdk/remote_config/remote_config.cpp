@@ -23,8 +23,8 @@ engine::Log& Log() {
 
 // The stored text of one document's values is at most about 3.5 times the document ("1e15" is written
 // out as 1000000000000000.0, and each key gets a line of its own).
-std::uintmax_t MaxStoredBytes(const RemoteConfigOptions& options) {
-  return 4 * static_cast<std::uintmax_t>(options.maxDocumentBytes) + 4096;
+std::size_t MaxStoredBytes(const RemoteConfigOptions& options) {
+  return 4 * options.maxDocumentBytes + 4096;
 }
 
 }  // namespace
@@ -55,21 +55,18 @@ RemoteConfig::~RemoteConfig() {
 void RemoteConfig::LoadActivated() {
   if (options_.dataDir.empty()) return;
   const std::string path = JoinPath(options_.dataDir, kFileName);
-  std::string error;
   std::string why;
   std::optional<Values> values;
   // The file holds at most one document's values; a far larger one is damage, and is not read into memory.
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > MaxStoredBytes(options_)) {
-    why = "larger than " + std::to_string(MaxStoredBytes(options_)) + " bytes";
-  } else {
-    const std::optional<std::string> text = ReadWholeFile(path, &error);
-    if (!text) {
-      if (!error.empty()) Log().Warning("remote config: " + error + "; starting without activated values");
-      return;
-    }
+  ReadRules rules;
+  rules.maxBytes = MaxStoredBytes(options_);
+  ReadFailure failure = ReadFailure::None;
+  const std::optional<std::string> text = ReadWholeFile(path, rules, &why, &failure);
+  if (text) {
     values = ParseStoredValues(*text, &why);
+  } else if (failure != ReadFailure::Unusable) {
+    if (failure == ReadFailure::Failed) Log().Warning("remote config: " + why + "; starting without activated values");
+    return;
   }
   if (!values) {
     const std::string aside = MoveAside(path);
