@@ -84,6 +84,13 @@ void RemoteConfig::SetDefaults(std::map<std::string, Scalar, std::less<>> defaul
   defaults_ = std::move(defaults);
 }
 
+void RemoteConfig::SetValueCheck(ValueCheck check) {
+  std::lock_guard lock(mutex_);
+  check_ = std::move(check);
+  // Values stored by an earlier build that did not check them are refused now; the file is kept.
+  if (check_) check_(active_, defaults_);
+}
+
 Task<void> RemoteConfig::Fetch() {
   return Fetch(options_.defaultCacheExpirationSeconds);
 }
@@ -173,6 +180,8 @@ void RemoteConfig::OnAnswer(TaskSource<void> source, const HttpResponse& respons
   }
   {
     std::lock_guard lock(mutex_);
+    // Refused values are neither activated nor stored: their keys answer the defaults.
+    if (check_) check_(*values, defaults_);
     fetched_ = std::move(*values);
     ++fetchedGeneration_;
     hasFetched_ = true;

@@ -74,6 +74,13 @@ class RemoteConfig {
   // The in-app values that keys with no activated value answer. Replaces earlier defaults.
   void SetDefaults(std::map<std::string, Scalar, std::less<>> defaults);
 
+  // Removes from a set of values the ones that make no sense to the game (logging why), given the
+  // registered defaults. Runs on every fetched document before it is kept, and on the stored values.
+  using ValueCheck = std::function<void(std::map<std::string, Scalar, std::less<>>& values,
+                                        const std::map<std::string, Scalar, std::less<>>& defaults)>;
+  // Also checks the values activated on an earlier launch at once; call after SetDefaults.
+  void SetValueCheck(ValueCheck check);
+
   // Fetches the document unless a successful fetch is younger than `cacheExpirationSeconds` (then
   // its values are kept and the task completes at once). The task completes when a document was
   // fetched and faults when the fetch failed (no answer, an error status, a throttled answer, or a
@@ -111,6 +118,7 @@ class RemoteConfig {
 
   mutable std::mutex mutex_;
   Values defaults_;
+  ValueCheck check_;
   Values active_;
   Values fetched_;
   std::uint64_t fetchedGeneration_ = 0;  // raised by every successful fetch

@@ -333,30 +333,37 @@ TEST(ProgramBadInput, UnreadableTuningDocumentsKeepTheStoredValues) {
 // Well-formed documents with values of the wrong kind or far out of range. The loader applies what the
 // service answers (an unreadable view answers the built-in default, an integer keeps its low 32 bits),
 // and the program must still play, end and report without a fault.
-TEST(ProgramBadInput, WrongTypedAndExtremeTuningValuesArePlayedThroughWithoutAFault) {
+// Wrong-typed values answer the default; values that make no sense to the game (a goal of 0, speeds
+// at or below 0, negative prices, Min above Max) are refused one line each and never stored.
+TEST(ProgramBadInput, WrongTypedAndSenselessTuningValuesAreRefusedAndPlayedThroughWithoutAFault) {
   struct Case {
     std::string document;
     const char* seconds;  // of simulated time to play
     int goal;             // of level 1; 0: not checked
+    int refused;          // "is refused" lines
   };
   // Level 1 plays out in about 19 s with the built-in tuning: 25 s see it won (and its coins paid) or
   // not, 3.5 s see it begun.
   const std::vector<Case> cases = {
-      {R"({"LevelGoal":"ten","MinSpeed":true,"MaxGoal":"500"})", "3.5", 70},
-      {R"({"LevelGoal":"12"})", "3.5", 32},
-      {R"({"LevelGoal":1e300,"MinSpeed":1e300,"TestDeviceIds":",,,"})", "3.5", 70},
-      {R"({"LevelGoal":4294967306})", "3.5", 30},
-      {R"({"LevelGoal":2147483647,"MaxGoal":2147483647})", "3.5", 2147483647},
-      {R"({"MinSpeed":-10,"MaxSpeed":-1,"KnifeSpeedCameraSpeedRate":-1e30})", "25", 0},
+      {R"({"LevelGoal":"ten","MinSpeed":true,"MaxGoal":"500"})", "3.5", 70, 0},
+      {R"({"LevelGoal":"12"})", "3.5", 32, 0},
+      {R"({"LevelGoal":1e300,"MinSpeed":1e300,"TestDeviceIds":",,,"})", "3.5", 70, 1},
+      {R"({"LevelGoal":4294967306})", "3.5", 30, 0},
+      {R"({"LevelGoal":2147483647,"MaxGoal":2147483647})", "3.5", 70, 2},
+      {R"({"LevelGoal":0,"MaxGoal":0})", "3.5", 70, 2},
+      {R"({"MinSpeed":-0.0})", "3.5", 70, 1},
+      {R"({"MinSpeed":1e-320})", "3.5", 70, 1},
+      {R"({"MinSpeed":9})", "3.5", 70, 1},  // above the default MaxSpeed 8
+      {R"({"MinSpeed":-10,"MaxSpeed":-1,"KnifeSpeedCameraSpeedRate":-1e30})", "25", 0, 3},
       {R"({"MinSpeed":1e30,"MaxSpeed":3e38,"KnifeMinSpeed":1e30,"KnifeMaxSpeed":1e30,"ComboIncreaseStep":1e38})",
-       "25", 0},
+       "25", 0, 5},
       {R"({"LevelGoal":-100,"MaxGoal":-5,"ComboWaitTime":0,"ComboDecreaseStep":-5,"ObstaclePercent":1e9,)"
        R"("ObstaclePercentMin":-1e9,"ObstaclePercentMinForMaxLevel":0,"ContinousFruitMin":2000000000,)"
        R"("ContinousFruitMax":-2147483648,"ContinousFruitPercent":100,"ContinousFruitStartGoalPercent":2,)"
        R"("ContinousFruitEndGoalPercent":-1,"MinComboStartSpeedParticle":-2147483648})",
-       "25", 0},
-      {R"({"CoinBonusEachLevel":2147483647,"CoinPerUnlock":-2147483648,"CoinPerReward":4294967297})", "25",
-       0},
+       "25", 0, 11},
+      {R"({"CoinBonusEachLevel":2147483647,"CoinPerUnlock":-100,"CoinPerReward":-1000})", "25", 0, 3},
+      {R"({"CoinPerReward":4294967297,"MinSpeed":3,"MaxSpeed":7,"LevelGoal":60,"MaxGoal":400})", "3.5", 80, 0},
   };
   servicetest::LocalServer server;
   for (size_t i = 0; i < cases.size(); ++i)
@@ -380,6 +387,17 @@ TEST(ProgramBadInput, WrongTypedAndExtremeTuningValuesArePlayedThroughWithoutAFa
     EXPECT_TRUE(r["attempts"][0]["score"].is_number_integer());
     if (cases[i].goal != 0) {
       EXPECT_EQ(r["attempts"][0]["goal"], cases[i].goal);
+    }
+    EXPECT_EQ(o.Count("is refused"), cases[i].refused) << o.err;
+    // What was refused is not kept for a later launch either.
+    const json stored = json::parse(ReadBytes(dir.File("data/remote_config.json")), nullptr, false);
+    ASSERT_TRUE(stored.is_object() && stored["values"].is_object());
+    for (const std::string& line : o.errLines) {
+      const std::size_t at = line.find("remote config: '");
+      if (at == std::string::npos || line.find("is refused") == std::string::npos) continue;
+      const std::size_t start = at + 16;
+      const std::string key = line.substr(start, line.find('\'', start) - start);
+      EXPECT_FALSE(stored["values"].contains(key)) << key;
     }
   }
 }
