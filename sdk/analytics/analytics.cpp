@@ -485,6 +485,7 @@ void Analytics::Upload() {
   request.url = options_.collectorUrl;
   request.body = std::move(body);
   request.timeoutSeconds = options_.timeoutSeconds;
+  request.maxBodyBytes = 64 * 1024;  // the answer is not used; a longer one is refused, not kept
   http_->Send(std::move(request),
               [this, lastSeq, count](HttpResponse response) { OnUploadAnswer(lastSeq, count, response); });
 }
