@@ -43,14 +43,13 @@ class RemoteConfigTest : public ::testing::Test {
       res.status = 503;
       res.set_header("Retry-After", "30");
     });
-    serve("/busy-for-ever", [](httplib::Response& res) {
-      res.status = 429;
-      res.set_header("Retry-After", "99999999999999999999999");
-    });
-    serve("/busy-for-ages", [](httplib::Response& res) {
-      res.status = 503;
-      res.set_header("Retry-After", "9223372036854775807");
-    });
+    for (const auto& [path, wait] : {std::pair{"/busy-for-ever", "99999999999999999999999"},
+                                     std::pair{"/busy-for-ages", "9223372036854775807"}}) {
+      serve(path, [wait = std::string(wait)](httplib::Response& res) {
+        res.status = 429;
+        res.set_header("Retry-After", wait);
+      });
+    }
     serve("/busy-no-retry", [](httplib::Response& res) { res.status = 429; });
     serve("/error", [](httplib::Response& res) { res.status = 500; });
     serve("/slow", [](httplib::Response& res) {
