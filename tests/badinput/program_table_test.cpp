@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,88 @@ TEST(ProgramBadInput, DamagedStoredValuesAreKeptAsideAndTheRunGoesOn) {
     ASSERT_TRUE(r.is_object() && !r["attempts"].empty()) << o.err;
     EXPECT_EQ(r["attempts"][0]["level"], c.level);
     EXPECT_EQ(r["attempts"][0]["goal"], c.goal);
+  }
+}
+
+// The SDKs' files of the data folder replaced by what an attacker or a broken disk plants there: a
+// link out of the folder, the endless zero device, a FIFO, a folder; and links planted at temporary
+// names. Under a 2 GiB address-space limit, within 20 s: each is one line, kept aside (the link as
+// a link), nothing outside the folder is read or written, and the run goes on with defaults.
+TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOneLine) {
+  struct Case {
+    const char* what;
+    const char* file;  // in the data folder
+    std::function<void(const std::string& path, const std::string& outside)> plant;
+    const char* logged;  // a fragment of the one line that reports it ("": nothing to report)
+  };
+  auto linkTo = [](const std::string& to) {
+    return [to](const std::string& p, const std::string& outside) {
+      fs::remove(p);
+      fs::create_symlink(to.empty() ? outside : to, p);
+    };
+  };
+  auto fifo = [](const std::string& p, const std::string&) {
+    fs::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+  };
+  const std::vector<Case> cases = {
+      {"tuning linked out", "remote_config.json", linkTo(""), "remote_config.json is damaged (a link, which is not followed)"},
+      {"tuning linked to /dev/zero", "remote_config.json", linkTo("/dev/zero"), "remote_config.json is damaged (a link"},
+      {"tuning a FIFO", "remote_config.json", fifo, "remote_config.json is damaged (not a regular file)"},
+      {"tuning a folder", "remote_config.json",
+       [](const std::string& p, const std::string&) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       "remote_config.json is damaged (not a regular file)"},
+      {"journal linked out", "analytics.jsonl", linkTo(""), "analytics.jsonl is damaged (a link"},
+      {"journal linked to /dev/zero", "analytics.jsonl", linkTo("/dev/zero"), "analytics.jsonl is damaged (a link"},
+      {"journal a FIFO", "analytics.jsonl", fifo, "analytics.jsonl is damaged (not a regular file)"},
+      {"upload state linked out", "analytics_upload.json", linkTo(""), "analytics_upload.json is damaged (a link"},
+      {"upload state a FIFO", "analytics_upload.json", fifo, "analytics_upload.json is damaged (not a regular file)"},
+      // Both files are written at this launch (a new upload state, the fetched tuning activated).
+      {"links at the temporary names", "analytics_upload.json",
+       [](const std::string& p, const std::string& outside) {
+         fs::remove(p);
+         const std::string folder = fs::path(p).parent_path().string();
+         fs::create_symlink(outside, folder + "/analytics_upload.json.tmp");
+         fs::create_symlink(outside, folder + "/remote_config.json.tmp");
+       },
+       ""},
+  };
+  servicetest::LocalServer server;
+  server.Routes().Get("/t.json", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"LevelGoal":12})", "application/json");
+  });
+  server.Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string data = SeededFolder(dir);
+    const std::string outside = dir.File("outside.txt");
+    WriteBytes(outside, "not the game's\n");
+    c.plant(data + "/" + c.file, outside);
+    const std::string err = dir.File("err.txt");
+    const std::string command = "ulimit -v 2097152; timeout -k 5 20 " + ShellQuote(TWINCHOP_BINARY) +
+                                " --headless --bot --frames 150 --data-dir " + ShellQuote(data) +
+                                " --remote-config " + ShellQuote(server.Url("/t.json")) + " >/dev/null 2>" +
+                                ShellQuote(err);
+    const int raw = std::system(command.c_str());
+    const std::string log = ReadBytes(err);
+    ASSERT_TRUE(WIFEXITED(raw)) << log;
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << log;
+    if (*c.logged) {
+      std::istringstream lines(log);
+      int count = 0;
+      for (std::string line; std::getline(lines, line);) count += line.find(c.logged) != std::string::npos;
+      EXPECT_EQ(count, 1) << log;
+      std::error_code ec;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(data + "/" + c.file + ".damaged", ec))) << "kept aside";
+    }
+    EXPECT_EQ(ReadBytes(outside), "not the game's\n") << "nothing outside the folder is written";
+    EXPECT_NE(ReadBytes(data + "/remote_config.json").find("\"LevelGoal\": 12"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/analytics_upload.json")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/analytics.jsonl")));
   }
 }
 
