@@ -61,8 +61,8 @@ struct TuningRange {
   double max;
 };
 constexpr TuningRange kTuningRanges[] = {
-    {"LevelGoal", true, 1, false, 100000},
-    {"MaxGoal", true, 20, false, 1000000},  // a goal is never below 20
+    {"LevelGoal", true, 1, false, 1000000},
+    {"MaxGoal", true, 20, false, 100000000},  // a goal is never below 20
     {"MinSpeed", false, 0, true, 100},
     {"MaxSpeed", false, 0, true, 100},
     {"ComboDecreaseStep", false, 0, false, 100},

@@ -3,20 +3,11 @@
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launch, Game } = require('./harness.js');
+const { serveAndLaunch, Game } = require('./harness.js');
 
 const FILES = ['remote_config.json', 'analytics.jsonl', 'analytics_upload.json'];
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-});
+const env = serveAndLaunch(before, after);
 
 // The data folder's files as the page sees them (absent ones left out).
 function readFiles(page) {
@@ -33,7 +24,7 @@ function readFiles(page) {
 
 describe('the SDK files in the browser', () => {
   it('keeps the tuning cache, the journal and the upload state over a reload', async () => {
-    const game = await Game.open(browser, server.url);
+    const game = await Game.open(env.browser, env.server.url);
     try {
       // The tuning is fetched and activated during the boot screen; then one write-back.
       await game.page.waitForFunction(() => {
@@ -62,7 +53,7 @@ describe('the SDK files in the browser', () => {
   });
 
   it('says once on screen when the browser refuses storage, and plays on', async () => {
-    const context = await browser.newContext({ viewport: { width: 400, height: 720 }, isMobile: true, hasTouch: true });
+    const context = await env.browser.newContext({ viewport: { width: 400, height: 720 }, isMobile: true, hasTouch: true });
     try {
       const page = await context.newPage();
       const lines = [];
@@ -71,7 +62,7 @@ describe('the SDK files in the browser', () => {
         const refuse = () => { throw new DOMException('refused', 'SecurityError'); };
         Object.defineProperty(window, 'indexedDB', { get: refuse, configurable: true });
       });
-      await page.goto(server.url);
+      await page.goto(env.server.url);
       await page.waitForFunction(() => window.twinchopFirstFrameAt, null, { timeout: 60000 });
       await page.waitForSelector('#storage-note', { timeout: 5000 });
       assert.equal(await page.$$eval('#storage-note', (n) => n.length), 1);

@@ -165,7 +165,7 @@ TEST_F(ConfigLoaderTest, SenselessValuesKeepTheDefaultAndAreNeitherActivatedNorS
     EXPECT_EQ(Config::MinSpeed, 2.0f) << "above the default MaxSpeed";
     EXPECT_EQ(Config::LevelGoal, 10) << "in range once cut to 32 bits, as the loader reads it";
     EXPECT_EQ(Config::KnifeMaxSpeed, 1.2f);
-    EXPECT_TRUE(capture.Contains("remote config: 'MaxGoal' = 1 is refused (it must be from 20 to 1000000); keeping 500"));
+    EXPECT_TRUE(capture.Contains("remote config: 'MaxGoal' = 1 is refused (it must be from 20 to 100000000); keeping 500"));
     EXPECT_TRUE(capture.Contains("'CoinPerReward' = -7 is refused"));
     EXPECT_TRUE(capture.Contains("'MinSpeed' = 9 is refused (MinSpeed 9 is above MaxSpeed 8)"));
     const std::string stored = ReadText(dir.File("remote_config.json"));
