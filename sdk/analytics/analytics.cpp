@@ -196,6 +196,7 @@ void Analytics::ReadJournal() {
   std::uint64_t maxSeq = 0;
   std::size_t damaged = 0;
   bool endsWithNewline = true;
+  std::int64_t droppedWhileReading = 0;
   std::string error;
   ReadFailure failure = ReadFailure::None;
   ReadRules rules;
@@ -220,6 +221,11 @@ void Analytics::ReadJournal() {
       if (event["name"] == kDroppedEventName && event["params"].value("value", Json()).is_number_integer())
         stands = std::max<std::int64_t>(0, event["params"]["value"].get<std::int64_t>());
       unsent_.push_back({seq, std::string(line), stands});
+      // Bounded while reading, not after: a journal of a million unsent events never sits in memory.
+      if (unsent_.size() > options_.maxBacklog) {
+        droppedWhileReading += unsent_.front().dropped > 0 ? unsent_.front().dropped : 1;
+        unsent_.pop_front();
+      }
     }
   };
   if (fd >= 0) {
@@ -277,8 +283,12 @@ void Analytics::ReadJournal() {
   // Numbers go on from the highest ever used, so that none is taken for already accepted.
   lastSeq_ = std::max(maxSeq, acceptedSeq_);
   OpenJournal(endsWithNewline);
-  std::lock_guard lock(mutex_);
-  TrimBacklogLocked(scheduler_->GetClock().UnixMillis(scheduler_->Now()));
+  if (droppedWhileReading > 0) {
+    std::lock_guard lock(mutex_);
+    AppendLocked(kDroppedEventName, {Parameter("value", droppedWhileReading)}, "",
+                 scheduler_->GetClock().UnixMillis(scheduler_->Now()));
+    unsent_.back().dropped = droppedWhileReading;
+  }
 }
 
 void Analytics::TrimBacklogLocked(std::int64_t timeMillis) {
