@@ -53,7 +53,7 @@ std::string FormatUtc(std::int64_t unixMillis);
 struct RemoteConfigOptions {
   std::string url;      // the tuning document; empty: every fetch fails with reason Error
   std::string dataDir;  // activated values are kept in dataDir/remote_config.json; empty: kept in memory only
-  double timeoutSeconds = 5.0;           // for the whole answer
+  double timeoutSeconds = 5.0;           // for the whole exchange: connecting, headers and body
   double simulatedLatencySeconds = 0.2;  // on a simulated clock, when the answer falls due after the request
   std::size_t maxDocumentBytes = 256 * 1024;
   double defaultCacheExpirationSeconds = 12 * 3600.0;  // Fetch() without an expiration

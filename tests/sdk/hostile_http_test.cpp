@@ -5,6 +5,7 @@
 #include "sdk/net/http_reader.h"
 
 #include "sdk/dispatch/worker.h"
+#include "sdk/remote_config/remote_config.h"
 #include "tests/sdk/test_support.h"
 #include <gtest/gtest.h>
 
@@ -188,6 +189,31 @@ TEST(HostileHttp, WellFormedAnswersReadTheSameWhicheverWayTheyArrive) {
   const Exchange e = Talk(server, "GET", 2.0);
   EXPECT_EQ(e.response.status, 429) << e.response.error;
   EXPECT_EQ(e.response.Header("Retry-After"), "120");
+}
+
+// Closing the game while the server dribbles its headers: the service's thread ends with the deadline,
+// not with the server.
+TEST(HostileHttp, ShutdownWaitsForTheNetworkNoLongerThanTheDeadline) {
+  using namespace std::chrono_literals;
+  HostileServer server([](int fd) {
+    ReadRequest(fd);
+    Repeat(fd, "X", 20ms);
+  });
+  // On the real clock (as in the window) the request runs on its own while the main thread goes on.
+  sdk::RealClock clock;
+  sdk::MainThreadQueue mainThread;
+  sdk::remote_config::RemoteConfigOptions options;
+  options.url = server.Url();
+  options.timeoutSeconds = 0.5;
+  auto config = std::make_unique<sdk::remote_config::RemoteConfig>(options, sdk::MakeWorker("remote_config", clock),
+                                                                   mainThread);
+  config->Fetch(0.0);
+  std::this_thread::sleep_for(100ms);  // the request is under way on the service's thread
+  const auto start = std::chrono::steady_clock::now();
+  config.reset();
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(waited, 2.0) << "bounded by the deadline";
+  EXPECT_GT(waited, 0.2) << "the request was still under way";
 }
 
 }  // namespace
