@@ -131,6 +131,7 @@ std::unique_ptr<Services> SetupServices(engine::Engine& engine, const Options& o
   p.remoteConfig = std::make_unique<sdk::remote_config::RemoteConfig>(
       rc, sdk::MakeWorker("remote_config", *p.clock), p.mainThread);
   p.remoteConfig->SetDefaults(BrenvoLibs::RemoteDefaultsFromConfig());
+  p.remoteConfig->SetValueCheck(BrenvoLibs::RefuseSenselessTuning);
 
   sdk::analytics::AnalyticsOptions an;
   an.dataDir = dataDir;

@@ -35,8 +35,10 @@ function parseArgs(argv) {
 
 function serve(options) {
   const root = fs.realpathSync(options.root);
-  const server = http.createServer((req, res) => {
+  const inside = (file) => file === root || file.startsWith(root + path.sep);
+  const handle = (req, res) => {
     const send = (status, text) => {
+      if (res.headersSent) return res.destroy();
       res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Cache-Control': 'no-store' });
       res.end(req.method === 'HEAD' ? undefined : text + '\n');
     };
@@ -47,20 +49,41 @@ function serve(options) {
     } catch {
       return send(400, 'bad path');
     }
+    // A NUL byte makes the file system calls throw: no file has one in its name.
+    if (pathname.includes('\0')) return send(400, 'bad path');
     if (pathname.endsWith('/')) pathname += 'index.html';
     const file = path.join(root, path.normalize(pathname));
-    if (file !== root && !file.startsWith(root + path.sep)) return send(403, 'outside the site');
-    fs.stat(file, (err, st) => {
-      if (err || !st.isFile()) return send(404, 'not found');
-      res.writeHead(200, {
-        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': st.size,
-        'Cache-Control': 'no-cache',
+    if (!inside(file)) return send(403, 'outside the site');
+    // Contained by the real path: a link inside the site that leads out of it is not served.
+    fs.realpath(file, (err, real) => {
+      if (err) return send(404, 'not found');
+      if (!inside(real)) return send(403, 'outside the site');
+      fs.stat(real, (statErr, st) => {
+        if (statErr || !st.isFile()) return send(404, 'not found');
+        res.writeHead(200, {
+          'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+          'Content-Length': st.size,
+          'Cache-Control': 'no-cache',
+        });
+        if (req.method === 'HEAD') return res.end();
+        fs.createReadStream(real).on('error', () => res.destroy()).pipe(res);
       });
-      if (req.method === 'HEAD') return res.end();
-      fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
     });
+  };
+  // No request, however odd, may end the server: each one's faults stay with it.
+  const server = http.createServer((req, res) => {
+    try {
+      handle(req, res);
+    } catch (e) {
+      try {
+        if (!res.headersSent) res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' });
+        res.end('server error\n');
+      } catch {
+        res.destroy();
+      }
+    }
   });
+  server.on('clientError', (err, socket) => socket.destroy());
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(options.port, options.host, () => resolve(server));

@@ -6,6 +6,9 @@
 #include "sdk/remote_config/remote_config.h"
 
 #include <charconv>
+#include <cstdio>
+#include <optional>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -47,7 +50,124 @@ T ParsePiece(std::string_view key, const std::string& piece) {
   return value;
 }
 
+// The range each tuned number must fall in for the game to stay playable: speeds above 0, goals and
+// counts at least 1, chances within 0..1, coin amounts not negative; the upper ends are far above any
+// sensible tuning and keep sums and products well inside 32 bits.
+struct TuningRange {
+  const char* key;
+  bool integer;     // read as the loader's GetInt (low 32 bits), else as GetFloat (narrowed to float)
+  double min;
+  bool minOpen;     // min itself is refused
+  double max;
+};
+constexpr TuningRange kTuningRanges[] = {
+    {"LevelGoal", true, 1, false, 1000000},
+    {"MaxGoal", true, 20, false, 100000000},  // a goal is never below 20
+    {"MinSpeed", false, 0, true, 100},
+    {"MaxSpeed", false, 0, true, 100},
+    {"ComboDecreaseStep", false, 0, false, 100},
+    {"ComboIncreaseStep", false, 0, false, 100},
+    {"ComboWaitTime", false, 0, false, 60},
+    {"KnifeMinSpeed", false, 0, true, 10},
+    {"KnifeMaxSpeed", false, 0, true, 10},
+    {"KnifeSpeedCameraSpeedRate", false, 0, false, 10},
+    {"ObstaclePercent", false, 0, false, 1},
+    {"ObstaclePercentMin", false, 0, false, 1},
+    {"ObstaclePercentMinForMaxLevel", true, 0, false, 1000000},
+    {"MinComboStartSpeedParticle", true, 1, false, 100},
+    {"CoinBonusEachLevel", true, 0, false, 1000000},
+    {"CoinPerUnlock", true, 0, false, 1000000},
+    {"CoinPerReward", true, 0, false, 1000000},
+    {"ContinousFruitPercent", false, 0, false, 1},
+    {"ContinousFruitMin", true, 1, false, 1000},
+    {"ContinousFruitMax", true, 1, false, 1000},
+    {"ContinousFruitStartGoalPercent", false, 0, false, 1},
+    {"ContinousFruitEndGoalPercent", false, 0, false, 1},
+};
+// Pairs whose first may not exceed the second.
+constexpr std::pair<const char*, const char*> kOrderedPairs[] = {
+    {"MinSpeed", "MaxSpeed"},
+    {"KnifeMinSpeed", "KnifeMaxSpeed"},
+    {"ContinousFruitMin", "ContinousFruitMax"},
+    {"ContinousFruitStartGoalPercent", "ContinousFruitEndGoalPercent"},
+};
+
+using Values = std::map<std::string, sdk::remote_config::Scalar, std::less<>>;
+
+// The number as the loader would put it into Config; nothing when that view cannot read it (the
+// loader then answers the default with a warning of its own).
+std::optional<double> AsRead(const TuningRange& range, const sdk::remote_config::Scalar& value) {
+  if (range.integer) {
+    const std::optional<std::int64_t> v = sdk::remote_config::ReadInt64(value);
+    if (!v) return std::nullopt;
+    return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(*v)));
+  }
+  const std::optional<double> v = sdk::remote_config::ReadDouble(value);
+  if (!v) return std::nullopt;
+  if (std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max())) return *v;
+  return static_cast<double>(static_cast<float>(*v));
+}
+
+std::string Number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+std::string RangeText(const TuningRange& r) {
+  return r.minOpen ? "above " + Number(r.min) + " and at most " + Number(r.max)
+                   : "from " + Number(r.min) + " to " + Number(r.max);
+}
+
+const TuningRange* RangeOf(std::string_view key) {
+  for (const TuningRange& r : kTuningRanges)
+    if (key == r.key) return &r;
+  return nullptr;
+}
+
+void Refuse(Values& values, const std::string& key, const std::string& why, const Values& defaults) {
+  const auto it = values.find(key);
+  if (it == values.end()) return;
+  const TuningRange* range = RangeOf(key);
+  const std::optional<double> served = range ? AsRead(*range, it->second) : std::nullopt;
+  const auto fallback = defaults.find(key);
+  const std::optional<double> kept =
+      range && fallback != defaults.end() ? AsRead(*range, fallback->second) : std::nullopt;
+  Log().Warning("remote config: '" + key + "' = " +
+                (served ? Number(*served) : sdk::remote_config::ReadText(it->second)) + " is refused (" + why +
+                "); keeping " + (kept ? Number(*kept) : std::string("the default")));
+  values.erase(it);
+}
+
 }  // namespace
+
+void RefuseSenselessTuning(Values& values, const Values& defaults) {
+  for (const TuningRange& r : kTuningRanges) {
+    const auto it = values.find(r.key);
+    if (it == values.end()) continue;
+    const std::optional<double> v = AsRead(r, it->second);
+    if (!v) continue;
+    const bool below = r.minOpen ? !(*v > r.min) : !(*v >= r.min);
+    if (below || !(*v <= r.max)) Refuse(values, r.key, "it must be " + RangeText(r), defaults);
+  }
+  for (const auto& [low, high] : kOrderedPairs) {
+    const TuningRange& lr = *RangeOf(low);
+    const TuningRange& hr = *RangeOf(high);
+    auto effective = [&](const TuningRange& r) -> std::optional<double> {
+      if (auto it = values.find(r.key); it != values.end())
+        if (auto v = AsRead(r, it->second)) return v;
+      if (auto it = defaults.find(r.key); it != defaults.end()) return AsRead(r, it->second);
+      return std::nullopt;
+    };
+    const std::optional<double> a = effective(lr);
+    const std::optional<double> b = effective(hr);
+    if (!a || !b || *a <= *b) continue;
+    const std::string why = std::string(low) + " " + Number(*a) + " is above " + high + " " + Number(*b);
+    // Whichever of the two was served goes; the defaults are in order.
+    Refuse(values, low, why, defaults);
+    Refuse(values, high, why, defaults);
+  }
+}
 
 ConfigLoader::ConfigLoader(sdk::remote_config::RemoteConfig& service) : service_(service) {}
 

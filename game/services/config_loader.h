@@ -93,4 +93,10 @@ class ConfigLoader {
 // service holds no value for answer the built-in tuning.
 std::map<std::string, sdk::remote_config::Scalar, std::less<>> RemoteDefaultsFromConfig();
 
+// The service's value check for the game: a served value outside the sane range of its field (as the
+// loader would read it), or a Min above its Max, is removed with one warning line naming the key and
+// the value, so the field keeps its default. The ranges are the table kTuningRanges in the .cpp.
+void RefuseSenselessTuning(std::map<std::string, sdk::remote_config::Scalar, std::less<>>& values,
+                           const std::map<std::string, sdk::remote_config::Scalar, std::less<>>& defaults);
+
 }  // namespace BrenvoLibs

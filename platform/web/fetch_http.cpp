@@ -1,11 +1,13 @@
 // The browser build's HTTP client: the request goes to the browser (emscripten_fetch, an XHR underneath)
 // and its answer comes back on the main thread, handed to the SDK's scheduler as a task. The browser's own
 // rules apply on top: a cross-origin URL answers only with the server's CORS consent, so the page points
-// the tuning fetch at its own origin. The URL and Retry-After readers are
-// shared with the desktop's (sdk/net/url.cpp).
+// the tuning fetch at its own origin. The URL and Retry-After readers and the answer's bounds are
+// shared with the desktop's (sdk/net/url.cpp, sdk/net/http_reader.cpp); the browser's timeout covers the
+// whole exchange, as the desktop's deadline does.
 #include "sdk/dispatch/clock.h"
 #include "sdk/dispatch/scheduler.h"
 #include "sdk/net/http.h"
+#include "sdk/net/http_reader.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
@@ -71,9 +73,17 @@ void Finished(emscripten_fetch_t* fetch) {
     response.error = "the answer is longer than " + std::to_string(pending->request.maxBodyBytes) + " bytes";
   } else {
     response.status = fetch->status;
-    if (fetch->data && fetch->numBytes > 0)
-      response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
     ReadHeaders(fetch, &response);
+    // The same bounds as the desktop's reader; the browser has the headers read already.
+    HttpLimits limits;
+    const std::string fault = HeaderLimitFault(response.headers.size(),
+                                               emscripten_fetch_get_response_headers_length(fetch), limits);
+    if (!fault.empty()) {
+      response = {};
+      response.error = fault;
+    } else if (fetch->data && fetch->numBytes > 0) {
+      response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+    }
   }
   emscripten_fetch_close(fetch);
   const std::shared_ptr<Link> link = pending->link.lock();

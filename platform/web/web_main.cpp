@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "platform/openal/openal_backend.h"
 #include "platform/web/local_storage_files.h"
+#include "platform/web/persistent_folder.h"
 #include "platform/web/web_game.h"
 #include "platform/web/web_platform.h"
 
@@ -20,7 +21,8 @@
 
 namespace {
 
-constexpr const char* kDataDir = "/twinchop";  // in memory; the stored values go to localStorage
+// The stored values go to localStorage; the SDKs' files in this folder to IndexedDB.
+constexpr const char* kDataDir = "/twinchop";
 constexpr const char* kStorageKeyPrefix = "twinchop.";
 
 // The JavaScript in EM_JS is left as written (the formatter would split its === and !==).
@@ -44,6 +46,7 @@ struct WebApp {
   platform::web::LocalStorageFiles files;
   app::Session session;
   std::unique_ptr<platform::web::WebGame> game;
+  bool fixedStep = false;  // the page's ?fixed=1
 };
 
 // The page's one program, kept for the animation-frame loop and the state reads.
@@ -81,6 +84,14 @@ int main(int argc, char** argv) {
   }
 
   g_app = std::make_unique<WebApp>(parsed.options);
+  // The SDKs read their files as the session starts: it waits for the folder to be loaded.
+  g_app->fixedStep = fixedStep;
+  platform::web::LoadPersistentFolder(kDataDir);
+  return 0;  // the browser's animation frames go on calling the loop
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void twinchop_files_loaded(int) {
+  if (!g_app || g_app->game) return;
   app::Session::Devices devices;
   devices.platform = std::make_unique<platform::web::WebPlatform>(kDataDir);
   devices.audio = platform::CreateDesktopAudio({}, nullptr);
@@ -91,14 +102,10 @@ int main(int argc, char** argv) {
   std::string error;
   if (!g_app->session.Init(&error)) {
     Fail(error);
-    return 2;
+    return;
   }
   platform::web::WebGameOptions wo;
-  wo.fixedStep = fixedStep;
+  wo.fixedStep = g_app->fixedStep;
   g_app->game = std::make_unique<platform::web::WebGame>(g_app->session, wo);
-  if (!g_app->game->Start(&error)) {
-    Fail(error);
-    return 1;
-  }
-  return 0;  // the browser's animation frames go on calling the loop
+  if (!g_app->game->Start(&error)) Fail(error);
 }

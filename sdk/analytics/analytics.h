@@ -12,6 +12,11 @@
 // wait that doubles from retryMinSeconds up to retryMaxSeconds. A launch that stops between the
 // collector's acceptance and the write of that number sends the batch again (at least once).
 //
+// Bounded: the journal is read in pieces at launch and rewritten to hold only the events not yet
+// accepted once sent ones pile up (compactSlackLines); at most maxBacklog events wait for the
+// collector, the oldest dropped first, and each drop is itself an event ("events_dropped", with the
+// number dropped as "value").
+//
 // Events are accepted before the dependency check has answered. LogEvent is safe on any thread.
 #pragma once
 
@@ -71,12 +76,15 @@ struct AnalyticsOptions {
   double retryMaxSeconds = 300.0;        // the longest wait between tries
   double timeoutSeconds = 5.0;           // of one upload
   double simulatedLatencySeconds = 0.2;  // on a simulated clock, when the collector's answer falls due
+  std::size_t maxBacklog = 10000;        // events kept for the collector at most (about 2 MB)
+  std::size_t compactSlackLines = 1000;  // journal lines beyond the backlog before it is rewritten
 };
 
 class Analytics {
  public:
   static constexpr const char* kJournalFileName = "analytics.jsonl";
   static constexpr const char* kUploadStateFileName = "analytics_upload.json";
+  static constexpr const char* kDroppedEventName = "events_dropped";
 
   // Reads the journal and the upload state; the events not yet accepted are queued for upload.
   Analytics(AnalyticsOptions options, std::unique_ptr<Scheduler> scheduler, MainThreadQueue& mainThread);
@@ -103,11 +111,20 @@ class Analytics {
  private:
   struct Unsent {
     std::uint64_t seq;
-    std::string json;  // the event as the collector takes it
+    std::string line;  // the journal's line, without its newline
+    std::int64_t dropped = 0;  // for an events_dropped event, the events it stands for
   };
+  // Makes room for a tenth of the backlog more once it is over; under mutex_.
+  void TrimBacklogLocked(std::int64_t timeMillis);
 
   void Recover();
+  void ReadJournal();
+  void OpenJournal(bool endsWithNewline);
   void Record(std::string_view name, const std::vector<Parameter>& parameters);
+  // Journals one event and keeps it for the collector unless `invalid` names what is wrong; under mutex_.
+  void AppendLocked(std::string_view name, const std::vector<Parameter>& parameters, const std::string& invalid,
+                    std::int64_t timeMillis);
+  void Compact();  // the service's thread
   void RequestUpload(double delaySeconds);  // the service's thread
   void Upload();                            // the service's thread
   void OnUploadAnswer(std::uint64_t lastSeq, std::size_t count, const HttpResponse& response);
@@ -125,7 +142,9 @@ class Analytics {
   mutable std::mutex mutex_;  // the journal's end, the sequence and the queue
   std::uint64_t lastSeq_ = 0;
   std::uint64_t acceptedSeq_ = 0;
-  std::deque<Unsent> unsent_;
+  std::deque<Unsent> unsent_;  // not yet accepted, oldest first; kept also without a collector
+  std::size_t journalLines_ = 0;  // lines in the journal file
+  bool compactScheduled_ = false;
 
   // Touched only on the service's thread.
   bool uploadScheduled_ = false;

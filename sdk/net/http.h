@@ -23,8 +23,8 @@ struct HttpRequest {
   std::string url;             // http:// or https://
   std::string body;            // POST only
   std::string contentType = "application/json";
-  double timeoutSeconds = 5.0;             // connecting, and the whole answer
-  std::size_t maxBodyBytes = 1024 * 1024;  // a longer answer is cut off and reported as an error
+  double timeoutSeconds = 5.0;             // the whole exchange: connecting, sending, headers and body
+  std::size_t maxBodyBytes = 1024 * 1024;  // a longer answer is refused as an error (headers: HttpLimits)
 };
 
 struct HttpResponse {
@@ -60,7 +60,10 @@ struct Url {
 std::optional<Url> ParseUrl(std::string_view text, std::string* error = nullptr);
 
 // The seconds of a Retry-After value (delta seconds or an HTTP date), given the wall time of the
-// answer in milliseconds since 1970; nothing when it cannot be read.
+// answer in milliseconds since 1970, at most kMaxRetryAfterSeconds; nothing when it cannot be read.
+// The cap keeps the throttle's end inside 64-bit milliseconds and a server from shutting the game
+// out of its tuning for longer than a day.
+inline constexpr double kMaxRetryAfterSeconds = 24 * 3600.0;
 std::optional<double> ParseRetryAfter(std::string_view value, std::int64_t nowUnixMillis);
 
 }  // namespace sdk

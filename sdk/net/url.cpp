@@ -89,8 +89,10 @@ std::optional<double> ParseRetryAfter(std::string_view value, std::int64_t nowUn
   if (std::isdigit(static_cast<unsigned char>(value.front()))) {
     long long seconds = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-    if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
-    return static_cast<double>(seconds);
+    if (end != value.data() + value.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) return kMaxRetryAfterSeconds;
+    if (ec != std::errc()) return std::nullopt;
+    return std::min(static_cast<double>(seconds), kMaxRetryAfterSeconds);
   }
   // An HTTP date, e.g. "Wed, 21 Oct 2015 07:28:00 GMT".
   std::tm tm{};
@@ -99,7 +101,7 @@ std::optional<double> ParseRetryAfter(std::string_view value, std::int64_t nowUn
   if (!end || *end != '\0') return std::nullopt;
   const std::time_t at = timegm(&tm);
   const double seconds = static_cast<double>(at) - static_cast<double>(nowUnixMillis) / 1000.0;
-  return std::max(seconds, 0.0);
+  return std::clamp(seconds, 0.0, kMaxRetryAfterSeconds);
 }
 
 }  // namespace sdk

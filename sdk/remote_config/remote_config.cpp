@@ -23,8 +23,8 @@ engine::Log& Log() {
 
 // The stored text of one document's values is at most about 3.5 times the document ("1e15" is written
 // out as 1000000000000000.0, and each key gets a line of its own).
-std::uintmax_t MaxStoredBytes(const RemoteConfigOptions& options) {
-  return 4 * static_cast<std::uintmax_t>(options.maxDocumentBytes) + 4096;
+std::size_t MaxStoredBytes(const RemoteConfigOptions& options) {
+  return 4 * options.maxDocumentBytes + 4096;
 }
 
 }  // namespace
@@ -55,21 +55,18 @@ RemoteConfig::~RemoteConfig() {
 void RemoteConfig::LoadActivated() {
   if (options_.dataDir.empty()) return;
   const std::string path = JoinPath(options_.dataDir, kFileName);
-  std::string error;
   std::string why;
   std::optional<Values> values;
   // The file holds at most one document's values; a far larger one is damage, and is not read into memory.
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > MaxStoredBytes(options_)) {
-    why = "larger than " + std::to_string(MaxStoredBytes(options_)) + " bytes";
-  } else {
-    const std::optional<std::string> text = ReadWholeFile(path, &error);
-    if (!text) {
-      if (!error.empty()) Log().Warning("remote config: " + error + "; starting without activated values");
-      return;
-    }
+  ReadRules rules;
+  rules.maxBytes = MaxStoredBytes(options_);
+  ReadFailure failure = ReadFailure::None;
+  const std::optional<std::string> text = ReadWholeFile(path, rules, &why, &failure);
+  if (text) {
     values = ParseStoredValues(*text, &why);
+  } else if (failure != ReadFailure::Unusable) {
+    if (failure == ReadFailure::Failed) Log().Warning("remote config: " + why + "; starting without activated values");
+    return;
   }
   if (!values) {
     const std::string aside = MoveAside(path);
@@ -85,6 +82,13 @@ void RemoteConfig::LoadActivated() {
 void RemoteConfig::SetDefaults(std::map<std::string, Scalar, std::less<>> defaults) {
   std::lock_guard lock(mutex_);
   defaults_ = std::move(defaults);
+}
+
+void RemoteConfig::SetValueCheck(ValueCheck check) {
+  std::lock_guard lock(mutex_);
+  check_ = std::move(check);
+  // Values stored by an earlier build that did not check them are refused now; the file is kept.
+  if (check_) check_(active_, defaults_);
 }
 
 Task<void> RemoteConfig::Fetch() {
@@ -176,6 +180,8 @@ void RemoteConfig::OnAnswer(TaskSource<void> source, const HttpResponse& respons
   }
   {
     std::lock_guard lock(mutex_);
+    // Refused values are neither activated nor stored: their keys answer the defaults.
+    if (check_) check_(*values, defaults_);
     fetched_ = std::move(*values);
     ++fetchedGeneration_;
     hasFetched_ = true;

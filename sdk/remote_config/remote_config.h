@@ -53,7 +53,7 @@ std::string FormatUtc(std::int64_t unixMillis);
 struct RemoteConfigOptions {
   std::string url;      // the tuning document; empty: every fetch fails with reason Error
   std::string dataDir;  // activated values are kept in dataDir/remote_config.json; empty: kept in memory only
-  double timeoutSeconds = 5.0;           // for the whole answer
+  double timeoutSeconds = 5.0;           // for the whole exchange: connecting, headers and body
   double simulatedLatencySeconds = 0.2;  // on a simulated clock, when the answer falls due after the request
   std::size_t maxDocumentBytes = 256 * 1024;
   double defaultCacheExpirationSeconds = 12 * 3600.0;  // Fetch() without an expiration
@@ -73,6 +73,13 @@ class RemoteConfig {
 
   // The in-app values that keys with no activated value answer. Replaces earlier defaults.
   void SetDefaults(std::map<std::string, Scalar, std::less<>> defaults);
+
+  // Removes from a set of values the ones that make no sense to the game (logging why), given the
+  // registered defaults. Runs on every fetched document before it is kept, and on the stored values.
+  using ValueCheck = std::function<void(std::map<std::string, Scalar, std::less<>>& values,
+                                        const std::map<std::string, Scalar, std::less<>>& defaults)>;
+  // Also checks the values activated on an earlier launch at once; call after SetDefaults.
+  void SetValueCheck(ValueCheck check);
 
   // Fetches the document unless a successful fetch is younger than `cacheExpirationSeconds` (then
   // its values are kept and the task completes at once). The task completes when a document was
@@ -111,6 +118,7 @@ class RemoteConfig {
 
   mutable std::mutex mutex_;
   Values defaults_;
+  ValueCheck check_;
   Values active_;
   Values fetched_;
   std::uint64_t fetchedGeneration_ = 0;  // raised by every successful fetch

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,88 @@ TEST(ProgramBadInput, DamagedStoredValuesAreKeptAsideAndTheRunGoesOn) {
   }
 }
 
+// The SDKs' files of the data folder replaced by what an attacker or a broken disk plants there: a
+// link out of the folder, the endless zero device, a FIFO, a folder; and links planted at temporary
+// names. Under a 2 GiB address-space limit, within 20 s: each is one line, kept aside (the link as
+// a link), nothing outside the folder is read or written, and the run goes on with defaults.
+TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOneLine) {
+  struct Case {
+    const char* what;
+    const char* file;  // in the data folder
+    std::function<void(const std::string& path, const std::string& outside)> plant;
+    const char* logged;  // a fragment of the one line that reports it ("": nothing to report)
+  };
+  auto linkTo = [](const std::string& to) {
+    return [to](const std::string& p, const std::string& outside) {
+      fs::remove(p);
+      fs::create_symlink(to.empty() ? outside : to, p);
+    };
+  };
+  auto fifo = [](const std::string& p, const std::string&) {
+    fs::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+  };
+  const std::vector<Case> cases = {
+      {"tuning linked out", "remote_config.json", linkTo(""), "remote_config.json is damaged (a link, which is not followed)"},
+      {"tuning linked to /dev/zero", "remote_config.json", linkTo("/dev/zero"), "remote_config.json is damaged (a link"},
+      {"tuning a FIFO", "remote_config.json", fifo, "remote_config.json is damaged (not a regular file)"},
+      {"tuning a folder", "remote_config.json",
+       [](const std::string& p, const std::string&) {
+         fs::remove(p);
+         fs::create_directory(p);
+       },
+       "remote_config.json is damaged (not a regular file)"},
+      {"journal linked out", "analytics.jsonl", linkTo(""), "analytics.jsonl is damaged (a link"},
+      {"journal linked to /dev/zero", "analytics.jsonl", linkTo("/dev/zero"), "analytics.jsonl is damaged (a link"},
+      {"journal a FIFO", "analytics.jsonl", fifo, "analytics.jsonl is damaged (not a regular file)"},
+      {"upload state linked out", "analytics_upload.json", linkTo(""), "analytics_upload.json is damaged (a link"},
+      {"upload state a FIFO", "analytics_upload.json", fifo, "analytics_upload.json is damaged (not a regular file)"},
+      // Both files are written at this launch (a new upload state, the fetched tuning activated).
+      {"links at the temporary names", "analytics_upload.json",
+       [](const std::string& p, const std::string& outside) {
+         fs::remove(p);
+         const std::string folder = fs::path(p).parent_path().string();
+         fs::create_symlink(outside, folder + "/analytics_upload.json.tmp");
+         fs::create_symlink(outside, folder + "/remote_config.json.tmp");
+       },
+       ""},
+  };
+  servicetest::LocalServer server;
+  server.Routes().Get("/t.json", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"LevelGoal":12})", "application/json");
+  });
+  server.Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string data = SeededFolder(dir);
+    const std::string outside = dir.File("outside.txt");
+    WriteBytes(outside, "not the game's\n");
+    c.plant(data + "/" + c.file, outside);
+    const std::string err = dir.File("err.txt");
+    const std::string command = "ulimit -v 2097152; timeout -k 5 20 " + ShellQuote(TWINCHOP_BINARY) +
+                                " --headless --bot --frames 150 --data-dir " + ShellQuote(data) +
+                                " --remote-config " + ShellQuote(server.Url("/t.json")) + " >/dev/null 2>" +
+                                ShellQuote(err);
+    const int raw = std::system(command.c_str());
+    const std::string log = ReadBytes(err);
+    ASSERT_TRUE(WIFEXITED(raw)) << log;
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << log;
+    if (*c.logged) {
+      std::istringstream lines(log);
+      int count = 0;
+      for (std::string line; std::getline(lines, line);) count += line.find(c.logged) != std::string::npos;
+      EXPECT_EQ(count, 1) << log;
+      std::error_code ec;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(data + "/" + c.file + ".damaged", ec))) << "kept aside";
+    }
+    EXPECT_EQ(ReadBytes(outside), "not the game's\n") << "nothing outside the folder is written";
+    EXPECT_NE(ReadBytes(data + "/remote_config.json").find("\"LevelGoal\": 12"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/analytics_upload.json")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/analytics.jsonl")));
+  }
+}
+
 // Tuning documents that cannot be read fail the fetch with one line; the values activated on the
 // earlier launch (LevelGoal 10) stay in use and on disk, byte for byte.
 TEST(ProgramBadInput, UnreadableTuningDocumentsKeepTheStoredValues) {
@@ -333,30 +416,37 @@ TEST(ProgramBadInput, UnreadableTuningDocumentsKeepTheStoredValues) {
 // Well-formed documents with values of the wrong kind or far out of range. The loader applies what the
 // service answers (an unreadable view answers the built-in default, an integer keeps its low 32 bits),
 // and the program must still play, end and report without a fault.
-TEST(ProgramBadInput, WrongTypedAndExtremeTuningValuesArePlayedThroughWithoutAFault) {
+// Wrong-typed values answer the default; values that make no sense to the game (a goal of 0, speeds
+// at or below 0, negative prices, Min above Max) are refused one line each and never stored.
+TEST(ProgramBadInput, WrongTypedAndSenselessTuningValuesAreRefusedAndPlayedThroughWithoutAFault) {
   struct Case {
     std::string document;
     const char* seconds;  // of simulated time to play
     int goal;             // of level 1; 0: not checked
+    int refused;          // "is refused" lines
   };
   // Level 1 plays out in about 19 s with the built-in tuning: 25 s see it won (and its coins paid) or
   // not, 3.5 s see it begun.
   const std::vector<Case> cases = {
-      {R"({"LevelGoal":"ten","MinSpeed":true,"MaxGoal":"500"})", "3.5", 70},
-      {R"({"LevelGoal":"12"})", "3.5", 32},
-      {R"({"LevelGoal":1e300,"MinSpeed":1e300,"TestDeviceIds":",,,"})", "3.5", 70},
-      {R"({"LevelGoal":4294967306})", "3.5", 30},
-      {R"({"LevelGoal":2147483647,"MaxGoal":2147483647})", "3.5", 2147483647},
-      {R"({"MinSpeed":-10,"MaxSpeed":-1,"KnifeSpeedCameraSpeedRate":-1e30})", "25", 0},
+      {R"({"LevelGoal":"ten","MinSpeed":true,"MaxGoal":"500"})", "3.5", 70, 0},
+      {R"({"LevelGoal":"12"})", "3.5", 32, 0},
+      {R"({"LevelGoal":1e300,"MinSpeed":1e300,"TestDeviceIds":",,,"})", "3.5", 70, 1},
+      {R"({"LevelGoal":4294967306})", "3.5", 30, 0},
+      {R"({"LevelGoal":2147483647,"MaxGoal":2147483647})", "3.5", 70, 2},
+      {R"({"LevelGoal":0,"MaxGoal":0})", "3.5", 70, 2},
+      {R"({"MinSpeed":-0.0})", "3.5", 70, 1},
+      {R"({"MinSpeed":1e-320})", "3.5", 70, 1},
+      {R"({"MinSpeed":9})", "3.5", 70, 1},  // above the default MaxSpeed 8
+      {R"({"MinSpeed":-10,"MaxSpeed":-1,"KnifeSpeedCameraSpeedRate":-1e30})", "25", 0, 3},
       {R"({"MinSpeed":1e30,"MaxSpeed":3e38,"KnifeMinSpeed":1e30,"KnifeMaxSpeed":1e30,"ComboIncreaseStep":1e38})",
-       "25", 0},
+       "25", 0, 5},
       {R"({"LevelGoal":-100,"MaxGoal":-5,"ComboWaitTime":0,"ComboDecreaseStep":-5,"ObstaclePercent":1e9,)"
        R"("ObstaclePercentMin":-1e9,"ObstaclePercentMinForMaxLevel":0,"ContinousFruitMin":2000000000,)"
        R"("ContinousFruitMax":-2147483648,"ContinousFruitPercent":100,"ContinousFruitStartGoalPercent":2,)"
        R"("ContinousFruitEndGoalPercent":-1,"MinComboStartSpeedParticle":-2147483648})",
-       "25", 0},
-      {R"({"CoinBonusEachLevel":2147483647,"CoinPerUnlock":-2147483648,"CoinPerReward":4294967297})", "25",
-       0},
+       "25", 0, 11},
+      {R"({"CoinBonusEachLevel":2147483647,"CoinPerUnlock":-100,"CoinPerReward":-1000})", "25", 0, 3},
+      {R"({"CoinPerReward":4294967297,"MinSpeed":3,"MaxSpeed":7,"LevelGoal":60,"MaxGoal":400})", "3.5", 80, 0},
   };
   servicetest::LocalServer server;
   for (size_t i = 0; i < cases.size(); ++i)
@@ -380,6 +470,17 @@ TEST(ProgramBadInput, WrongTypedAndExtremeTuningValuesArePlayedThroughWithoutAFa
     EXPECT_TRUE(r["attempts"][0]["score"].is_number_integer());
     if (cases[i].goal != 0) {
       EXPECT_EQ(r["attempts"][0]["goal"], cases[i].goal);
+    }
+    EXPECT_EQ(o.Count("is refused"), cases[i].refused) << o.err;
+    // What was refused is not kept for a later launch either.
+    const json stored = json::parse(ReadBytes(dir.File("data/remote_config.json")), nullptr, false);
+    ASSERT_TRUE(stored.is_object() && stored["values"].is_object());
+    for (const std::string& line : o.errLines) {
+      const std::size_t at = line.find("remote config: '");
+      if (at == std::string::npos || line.find("is refused") == std::string::npos) continue;
+      const std::size_t start = at + 16;
+      const std::string key = line.substr(start, line.find('\'', start) - start);
+      EXPECT_FALSE(stored["values"].contains(key)) << key;
     }
   }
 }

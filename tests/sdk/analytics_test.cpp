@@ -39,8 +39,11 @@ class AnalyticsTest : public ::testing::Test {
     collector.Start();
   }
 
-  std::unique_ptr<Analytics> Make(std::string url, DependencyStatus answer = DependencyStatus::Available) {
+  std::unique_ptr<Analytics> Make(std::string url, DependencyStatus answer = DependencyStatus::Available,
+                                   std::size_t maxBacklog = 10000) {
     sdk::analytics::AnalyticsOptions options;
+    options.maxBacklog = maxBacklog;
+    options.compactSlackLines = 10;
     options.dataDir = dir.Path();
     options.collectorUrl = std::move(url);
     options.clientId = "client-1";
@@ -191,6 +194,40 @@ TEST_F(AnalyticsTest, WithoutACollectorEventsOnlyGoToTheJournalAndLargeQueuesGoI
   EXPECT_EQ(batches[0].size(), 25u);
   EXPECT_EQ(batches[1].front(), 26);
   EXPECT_EQ(batches[1].back(), 30);
+}
+
+// A collector that never answers must not grow the journal or the memory without end: the oldest
+// events go first, a counter event says how many, and once accepted the journal is rewritten empty.
+TEST_F(AnalyticsTest, AFailingCollectorKeepsABoundedBacklogAndSentEventsAreCompactedAway) {
+  constexpr std::size_t kBacklog = 20;
+  {
+    auto offline = Make(sdk_test::DeadUrl("/collect"), DependencyStatus::Available, kBacklog);
+    for (int n = 1; n <= 100; ++n) {
+      offline->LogEvent("chop", "n", std::int64_t{n});
+      EXPECT_LE(offline->UnsentCount(), kBacklog);
+    }
+    loop.RunFor(1.0);
+  }
+  EXPECT_LE(Journal().size(), kBacklog + 10 + 1);
+  auto next = Make(collector.Url("/collect"), DependencyStatus::Available, kBacklog);
+  ASSERT_TRUE(loop.RunUntil([&] { return next->UnsentCount() == 0; }, 10.0));
+  std::int64_t dropped = 0;
+  std::vector<int> chops;
+  {
+    std::lock_guard lock(mutex);
+    for (const json& body : accepted)
+      for (const json& event : body["events"]) {
+        if (event["name"] == Analytics::kDroppedEventName) dropped += event["params"]["value"].get<std::int64_t>();
+        else chops.push_back(event["params"]["n"].get<int>());
+      }
+  }
+  ASSERT_FALSE(chops.empty());
+  EXPECT_GT(dropped, 0);
+  EXPECT_EQ(static_cast<std::int64_t>(chops.size()) + dropped, 100);
+  EXPECT_EQ(chops.back(), 100);  // the newest are kept, in order
+  EXPECT_EQ(chops.back() - chops.front() + 1, static_cast<int>(chops.size()));
+  next.reset();
+  EXPECT_TRUE(Journal().empty());
 }
 
 TEST_F(AnalyticsTest, TheDependencyCheckAnswersOnTheMainThreadAfterAShortDelay) {

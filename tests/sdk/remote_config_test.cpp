@@ -43,6 +43,13 @@ class RemoteConfigTest : public ::testing::Test {
       res.status = 503;
       res.set_header("Retry-After", "30");
     });
+    for (const auto& [path, wait] : {std::pair{"/busy-for-ever", "99999999999999999999999"},
+                                     std::pair{"/busy-for-ages", "9223372036854775807"}}) {
+      serve(path, [wait = std::string(wait)](httplib::Response& res) {
+        res.status = 429;
+        res.set_header("Retry-After", wait);
+      });
+    }
     serve("/busy-no-retry", [](httplib::Response& res) { res.status = 429; });
     serve("/error", [](httplib::Response& res) { res.status = 500; });
     serve("/slow", [](httplib::Response& res) {
@@ -202,6 +209,18 @@ TEST_F(RemoteConfigTest, ARetryAfterAnswerThrottlesFetchesWithoutAskingTheServer
     loop.RunFor(seconds + 1.0);
     Fetch(*config);
     EXPECT_EQ(hits, before + 1);
+  }
+}
+
+// Once a double-to-integer overflow: a huge wait is capped at a day.
+TEST_F(RemoteConfigTest, AHugeRetryAfterThrottlesForADayAtMost) {
+  for (const char* path : {"/busy-for-ever", "/busy-for-ages"}) {
+    SCOPED_TRACE(path);
+    auto config = Make(server.Url(path));
+    const double asked = loop.now;
+    EXPECT_TRUE(Fetch(*config).IsFaulted());
+    EXPECT_EQ(config->Info().failureReason, FetchFailureReason::Throttled);
+    EXPECT_EQ(config->Info().throttledUntilMillis, loop.clock.UnixMillis(asked + 0.2) + 86400 * 1000);
   }
 }
 

@@ -194,4 +194,18 @@ class Game {
   close() { return this.context.close(); }
 }
 
-module.exports = { startServer, launch, Game, PHONE, SCREENSHOTS };
+// The site's server and one browser for a whole test file: started in `before`, stopped in `after`.
+function serveAndLaunch(before, after) {
+  const env = {};
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await launch();
+  });
+  after(async () => {
+    if (env.browser) await env.browser.close();
+    if (env.server) await env.server.close();
+  });
+  return env;
+}
+
+module.exports = { startServer, launch, serveAndLaunch, Game, PHONE, SCREENSHOTS };

@@ -14,6 +14,8 @@
 #include "tests/game/support/temp_dir.h"
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using BrenvoLibs::Config;
@@ -36,6 +38,14 @@ namespace {
 const std::vector<std::string> kDevices = {"565585E580426A91227F6EB5ECE98AF0",
                                            "95D84EB4BB4413C57D820665FA2B1766",
                                            "473792EBA60A27D069BF59AF28946487"};
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
 const std::string kFetched = "gg: Fetched " + std::string(59, '=');
 
 // One launch: the service on a simulated clock with the Config defaults registered, and its loader.
@@ -46,13 +56,15 @@ struct Launch {
   std::unique_ptr<ConfigLoader> loader;
   double now = 0;
 
-  Launch(const std::string& url, const std::string& dataDir) {
+  // `checked`: with the game's value check installed, as the program runs it.
+  Launch(const std::string& url, const std::string& dataDir, bool checked = false) {
     sdk::remote_config::RemoteConfigOptions o;
     o.url = url;
     o.dataDir = dataDir;
     service = std::make_unique<sdk::remote_config::RemoteConfig>(o, sdk::MakeWorker("remote_config", clock),
                                                                  mainThread);
     service->SetDefaults(BrenvoLibs::RemoteDefaultsFromConfig());
+    if (checked) service->SetValueCheck(BrenvoLibs::RefuseSenselessTuning);
     loader = std::make_unique<ConfigLoader>(*service);
   }
   void Frames(int n) {
@@ -138,6 +150,40 @@ TEST_F(ConfigLoaderTest, FailedFetchAppliesTheValuesActivatedOnAnEarlierLaunch) 
                                                             "Fetch failed for unknown reason", kFetched}));
   EXPECT_EQ(Config::LevelGoal, 10);
   EXPECT_EQ(Config::TestDeviceIds, (std::vector<std::string>{"AA", "", "BB"}));
+}
+
+// With the game's check, a served value outside its field's range keeps the default (one line naming
+// key and value) and is not stored; values an earlier build stored unchecked are refused at launch.
+TEST_F(ConfigLoaderTest, SenselessValuesKeepTheDefaultAndAreNeitherActivatedNorStored) {
+  document = R"({"MaxGoal": 4294967297, "CoinPerReward": -7, "LevelGoal": 4294967306, "MinSpeed": 9,
+                 "KnifeMaxSpeed": 1.2})";
+  {
+    Launch launch(server.Url("/tuning.json"), dir.path, true);
+    ASSERT_TRUE(launch.LoadAndWait());
+    EXPECT_EQ(Config::MaxGoal, 500);
+    EXPECT_EQ(Config::CoinPerReward, 500);
+    EXPECT_EQ(Config::MinSpeed, 2.0f) << "above the default MaxSpeed";
+    EXPECT_EQ(Config::LevelGoal, 10) << "in range once cut to 32 bits, as the loader reads it";
+    EXPECT_EQ(Config::KnifeMaxSpeed, 1.2f);
+    EXPECT_TRUE(capture.Contains("remote config: 'MaxGoal' = 1 is refused (it must be from 20 to 100000000); keeping 500"));
+    EXPECT_TRUE(capture.Contains("'CoinPerReward' = -7 is refused"));
+    EXPECT_TRUE(capture.Contains("'MinSpeed' = 9 is refused (MinSpeed 9 is above MaxSpeed 8)"));
+    const std::string stored = ReadText(dir.File("remote_config.json"));
+    EXPECT_EQ(stored.find("MaxGoal"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("CoinPerReward"), std::string::npos) << stored;
+  }
+  // An earlier build stored whatever it was served.
+  WriteText(dir.File("remote_config.json"),
+            R"({"format":1,"values":{"MaxSpeed":-3,"KnifeMinSpeed":1.4,"KnifeMaxSpeed":1.3,"LevelGoal":60}})");
+  Config::ResetDefaults("com.twinchop.game", "com.twinchop.game", kDevices);
+  capture.Clear();
+  Launch offline(servicetest::DeadUrl("/tuning.json"), dir.path, true);
+  ASSERT_TRUE(offline.LoadAndWait());
+  EXPECT_EQ(Config::MaxSpeed, 8.0f);
+  EXPECT_EQ(Config::KnifeMinSpeed, 0.6f);
+  EXPECT_EQ(Config::KnifeMaxSpeed, 1.5f);
+  EXPECT_EQ(Config::LevelGoal, 60);
+  EXPECT_EQ(capture.Count("is refused"), 3);
 }
 
 TEST_F(ConfigLoaderTest, EachFailureHasItsLineAndTheBuiltInTuningSurvivesAFirstLaunch) {
