@@ -90,11 +90,20 @@ void Player::OnTriggerEnter(engine::Collider& other) {
   } else if (o.CompareTag(Const::TagDesk)) {
     Hit();
   } else if (o.CompareTag(Const::TagMetal)) {
-    Break();
+    if (o.position().z > revivedPastZ) Break();
   } else if (o.CompareTag(Const::TagFinish)) {
-    Finish();
-    o.SetActive(false);
+    ReachFinish(o);
   }
+}
+
+void Player::ReachFinish(engine::GameObject& finish) {
+  if (!finish.activeInHierarchy()) return;
+  Finish();
+  finish.SetActive(false);
+}
+
+void FinishReach::OnTriggerEnter(engine::Collider& other) {
+  if (player && other.gameObject().CompareTag(Const::TagFinish)) player->ReachFinish(other.gameObject());
 }
 
 void Player::Cut(engine::GameObject& slice) {

@@ -104,6 +104,13 @@ Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool m
   p.sliceParticles = &ps;
   p.isMainPlayer = main;
   p.tapByKey = !main;  // the space bar drives the second knife
+
+  GameObject& reachObj = s.CreateObject("FinishReach", &k);
+  auto& reach = reachObj.AddComponent<engine::BoxCollider>();
+  reach.isTrigger = true;
+  reach.size = GameLayout::kFinishReachSize;
+  reach.center = GameLayout::kFinishReachCenter;
+  reachObj.AddComponent<FinishReach>().player = &p;
   return p;
 }
 
