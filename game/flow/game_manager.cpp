@@ -75,6 +75,7 @@ void GameManager::OnRewarded(const Signals::RewardItem& signal) {
     uiGameplay->Revive();
     mainPlayer->Revive();
     secondPlayer->Revive();
+    soundManager->OnPlay();  // the play music again, not the game-over music through the resumed run
     if (runLog) runLog->Add(RunEventType::Revive);
   } else if (signal.Equals(Product::ClaimExtra)) {
     NextLevel();

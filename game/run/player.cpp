@@ -24,6 +24,7 @@ constexpr float kFinishWait = 0.3f;
 constexpr int64_t kCutBuzzMs = 10;
 constexpr float kShakeOnImpact = 0.5f;
 constexpr float kShakeOnFinish = 0.2f;
+constexpr float kBladeReach = 1.0f;  // ahead of the knife: the blade's front (0.6) and a metal block's depth, with room
 }  // namespace
 
 void Player::Inject(engine::Container& c) {
@@ -183,9 +184,13 @@ void Player::FinishShake() {
 void Player::Revive() {
   anim->enabled(true);
   isSlicing = false;
+  anim->SetBool(Const::AnimStateSlice, false);  // it chops again only while held (its button re-presses it)
   anim->SetTrigger(Const::AnimStateIdle);
   SpeedHelper::OnContinue(lastSpeed);
   anim->SetBool(Const::AnimBoolAlive, true);
+  // The metal that broke a knife is still under the blades: what lies within their reach now is passed.
+  revivedPastZ = gameObject().position().z + kBladeReach;
+  if (tapByKey && !isMainPlayer && engine().input().GetKey(engine::Key::Space)) KnifeDown();
 }
 
 void Knife::Break() {
