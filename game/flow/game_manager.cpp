@@ -1,6 +1,7 @@
 // Game state controller.
 #include "game/flow/game_manager.h"
 
+#include "engine/core/log.h"
 #include "engine/engine.h"
 #include "game/flow/const.h"
 #include "game/flow/game_data.h"
@@ -66,23 +67,41 @@ engine::Routine GameManager::WinSequence() {
   GameData::LevelUp(engine().prefs());
 }
 
-void GameManager::Revive() { adsManager->ShowRewardedAd(std::string(Product::Continue)); }
+void GameManager::Revive() {
+  awaitedReward = Product::Continue;
+  adsManager->ShowRewardedAd(std::string(Product::Continue));
+}
 
-void GameManager::ClaimExtra() { adsManager->ShowRewardedAd(std::string(Product::ClaimExtra)); }
+void GameManager::ClaimExtra() {
+  awaitedReward = Product::ClaimExtra;
+  adsManager->ShowRewardedAd(std::string(Product::ClaimExtra));
+}
 
 void GameManager::OnRewarded(const Signals::RewardItem& signal) {
-  if (signal.Equals(Product::Continue)) {
+  const bool revive = signal.Equals(Product::Continue), claim = signal.Equals(Product::ClaimExtra);
+  if (!revive && !claim) return;
+  // Only the screen that asked, while it is up: a revive once per video, never after leaving the attempt.
+  if (leaving || !signal.Equals(awaitedReward)) {
+    engine::Log::Get().Info("reward " + signal.id + " dropped: no screen of this attempt is waiting for it");
+    return;
+  }
+  awaitedReward = {};
+  if (revive) {
     uiGameplay->Revive();
     mainPlayer->Revive();
     secondPlayer->Revive();
     soundManager->OnPlay();  // the play music again, not the game-over music through the resumed run
     if (runLog) runLog->Add(RunEventType::Revive);
-  } else if (signal.Equals(Product::ClaimExtra)) {
+  } else {
     NextLevel();
   }
 }
 
-void GameManager::NextLevel() { engine().LoadScene(Const::SceneGame); }
+void GameManager::NextLevel() {
+  if (leaving) return;  // two fingers on the end screen's controls in one frame: one next attempt
+  leaving = true;
+  engine().LoadScene(Const::SceneGame);
+}
 
 void GameManager::OnShowKnifeShop(bool show) {
   knifeShopManager->OnShow(show);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "engine/scene/component.h"
 #include "engine/signals/signal_bus.h"
@@ -66,4 +67,6 @@ class GameManager : public engine::ComponentOf<GameManager> {
   RunLog* runLog = nullptr;
 
   GameState currentGameState = GameState::Menu;
+  std::string_view awaitedReward;  // the video an end screen of this attempt asked for, until it pays
+  bool leaving = false;            // the next attempt is loading: nothing more of this one acts
 };

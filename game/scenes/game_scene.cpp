@@ -162,7 +162,7 @@ void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Playe
   actions.loseNext = [&gm] { gm.NextLevel(); };
   actions.claimExtra = [&gm] { gm.ClaimExtra(); };
   actions.nextLevel = [&gm, wallet] {
-    wallet->ClaimMoney();  // the "+30" of the win screen is paid when the player takes it
+    wallet->ClaimMoney();  // the win screen's "+N" is paid when the player takes it
     gm.NextLevel();
   };
   gm.uiGameplay = &BuildGameplayScreens(s, screens, &touch, controls, std::move(actions));
