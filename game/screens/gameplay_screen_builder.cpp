@@ -77,21 +77,15 @@ UIGameplay& BuildGameplayScreens(Scene& s, GameObject& canvas, GameObject* knife
   // Leaving a screen acts once: a second finger (or a second tap before the next attempt loads) does
   // nothing, and the video offer of a screen being left is off.
   Bind(revive, [&ui] { ui.OnReviveClick(); }, std::move(actions.revive));
-  Bind(
-      noThanks,
-      [&noThanks, &revive] {
-        noThanks.interactable(false);
-        revive.interactable(false);
-      },
-      std::move(actions.loseNext));
+  auto leaveOnce = [](engine::Button& leave, engine::Button& offer) {
+    return [&leave, &offer] {
+      leave.interactable(false);
+      offer.interactable(false);
+    };
+  };
+  Bind(noThanks, leaveOnce(noThanks, revive), std::move(actions.loseNext));
   Bind(claim, [&ui] { ui.OnClaimExtraClick(); }, std::move(actions.claimExtra));
-  Bind(
-      next,
-      [&next, &claim] {
-        next.interactable(false);
-        claim.interactable(false);
-      },
-      std::move(actions.nextLevel));
+  Bind(next, leaveOnce(next, claim), std::move(actions.nextLevel));
   ScreenParts::ClickSounds({&revive, &noThanks, &claim, &next});
   controls.Register("revive", revive);
   controls.Register("lose_next", noThanks);
