@@ -6,9 +6,11 @@
 #include "game/flow/const.h"
 #include "game/flow/game_data.h"
 #include "game/flow/run_log.h"
+#include "game/level/pool_manager.h"
 #include "game/run/camera_manager.h"
 #include "game/run/player.h"
 #include "game/scoring/score_manager.h"
+#include "game/scenes/game_layout.h"
 #include "game/screens/sound_manager.h"
 #include "game/screens/ui_gameplay.h"
 #include "game/services/ads_manager.h"
@@ -28,6 +30,7 @@ void GameManager::Inject(engine::Container& c) {
   knifeShopManager = c.Resolve<KnifeShopManager>();
   foodShopManager = c.Resolve<FoodShopManager>();
   runLog = c.TryResolve<RunLog>();
+  poolManager = c.TryResolve<PoolManager>();
 }
 
 // Before any first frame of the scene: every other object reads the level and best score.
@@ -41,6 +44,7 @@ void GameManager::Start() {
 }
 
 void GameManager::OnStartGame() {
+  if (poolManager) poolManager->OnStartRun(cameraManager->gameObject().position().z + GameLayout::BladeFrontZ());
   scoreManager->OnStartGame();
   soundManager->OnPlay();
   if (runLog) runLog->Add(RunEventType::RunStarted);

@@ -15,6 +15,7 @@ class CameraManager;
 class FoodShopManager;
 class KnifeShopManager;
 class Player;
+class PoolManager;
 class RunLog;
 class ScoreManager;
 class SoundManager;
@@ -65,6 +66,7 @@ class GameManager : public engine::ComponentOf<GameManager> {
   KnifeShopManager* knifeShopManager = nullptr;
   FoodShopManager* foodShopManager = nullptr;
   RunLog* runLog = nullptr;
+  PoolManager* poolManager = nullptr;  // optional: told where the run starts
 
   GameState currentGameState = GameState::Menu;
   std::string_view awaitedReward;  // the video an end screen of this attempt asked for, until it pays

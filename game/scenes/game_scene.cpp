@@ -286,6 +286,8 @@ void BuildRunScene(Scene& s, const GameContent& content) {
   gen.secondTransform = &secondAnchor;
   gen.secondPool = &secondPool;
   gen.nObjectsLive = LevelLayout::kNObjectsLive;
+  gen.obstaclesWaitForRun = true;  // the menu's lanes hold fruit; the run starts clear of obstacles
+  c.BindInstance<PoolManager>(&gen);
 
   // --- the run rig: camera, knives, lane triggers ---
   GameObject& rig = s.CreateObject(std::string(GameLayout::kRigName));
