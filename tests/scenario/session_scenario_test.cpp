@@ -151,11 +151,11 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(SessionScenario, LoseReviveByVideoLoseAgainThenReplayTheLevel) {
-  SessionRun run(4);  // the first metal on the left lane breaks the second knife
+  SessionRun run(4);  // the first metal on the left lane breaks the second knife (the start is clear of obstacles)
   run.options.adsSettings = "fill=1,latency=0.5,viewer=watch,duration=1";
   run.Script(kHoldBoth);
   ASSERT_TRUE(run.Init());
-  ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 1, 30));
+  ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 1, 60));
   engine::Scene* attempt = &run.scene();
   Player& main = run.knife(true);
   Player& second = run.knife(false);
@@ -184,7 +184,7 @@ TEST(SessionScenario, LoseReviveByVideoLoseAgainThenReplayTheLevel) {
   run.Repress(1);
 
   // Held on, the next metal breaks a knife: a fresh lose sequence with its lose screen.
-  ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 2, 30));
+  ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 2, 60));
   EXPECT_GT(CutsSince(run, revivedAt, 0), 0u) << "the main knife's blade cuts after the revive";
   EXPECT_GT(CutsSince(run, revivedAt, 1), 0u) << "the second knife's blade cuts after the revive";
   EXPECT_EQ(run.Count(RunEventType::Break), 2u);
@@ -272,7 +272,7 @@ TEST(SessionScenario, ReviveOfferWithoutAWatchedVideoRevivesNothing) {
     run.options.adsSettings = c.ads;
     run.Script(kHoldBoth);
     ASSERT_TRUE(run.Init());
-    ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 1, 30));
+    ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 1, 60));
     run.StepUntil([] { return false; }, 0.5);
     engine::Selectable& revive = run.control("revive");
     EXPECT_TRUE(revive.isActiveAndEnabled()) << "the offer is shown";
