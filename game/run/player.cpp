@@ -24,6 +24,7 @@ constexpr float kFinishWait = 0.3f;
 constexpr int64_t kCutBuzzMs = 10;
 constexpr float kShakeOnImpact = 0.5f;
 constexpr float kShakeOnFinish = 0.2f;
+constexpr float kReviveReactionSeconds = 1.5f;
 constexpr float kBladeReach = 1.0f;  // ahead of the knife: the blade's front (0.6) and a metal block's depth, with room
 }  // namespace
 
@@ -188,8 +189,9 @@ void Player::Revive() {
   anim->SetTrigger(Const::AnimStateIdle);
   SpeedHelper::OnContinue(lastSpeed);
   anim->SetBool(Const::AnimBoolAlive, true);
-  // The metal that broke a knife is still under the blades: what lies within their reach now is passed.
-  revivedPastZ = gameObject().position().z + kBladeReach;
+  // The metal that broke a knife is still under the blades, and the next may be just ahead: metal the
+  // resumed run reaches before the player could react breaks nothing (as at the start of a run).
+  revivedPastZ = gameObject().position().z + kBladeReach + SpeedHelper::Speed() * kReviveReactionSeconds;
   if (tapByKey && !isMainPlayer && engine().input().GetKey(engine::Key::Space)) KnifeDown();
 }
 

@@ -69,7 +69,7 @@ class Player : public engine::ComponentOf<Player> {
   bool isSlicing = false;
   const SliceableData* lastSliceData = nullptr;
   float lastSpeed = 0;
-  // Metal at or behind this z is what broke the knife before its revive: passed, it breaks nothing again.
+  // Metal at or behind this z was under or just ahead of the knife at its revive: it breaks nothing.
   float revivedPastZ = -std::numeric_limits<float>::infinity();
 };
 

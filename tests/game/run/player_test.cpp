@@ -416,8 +416,13 @@ TEST(Knife, AfterARevivePassedMetalBreaksNothingAndMetalAheadDoes) {
   p.KnifeDown();  // a finger still down: the blade opens on the same block again
   p.OnTriggerEnter(broke);
   EXPECT_EQ(w.gameOvers.size(), 1u) << "the block that broke it is behind the revived knife";
+  // Resumed at MinSpeed (2): metal reached within 1.5 s, 3 units and the blade's reach, is passed too.
+  engine::Collider& near = w.Tagged(Const::TagMetal);
+  near.gameObject().position(near.gameObject().position() + glm::vec3(0, 0, 3.5f));
+  p.OnTriggerEnter(near);
+  EXPECT_EQ(w.gameOvers.size(), 1u) << "no time to react";
   engine::Collider& ahead = w.Tagged(Const::TagMetal);
-  ahead.gameObject().position(ahead.gameObject().position() + glm::vec3(0, 0, 3));
+  ahead.gameObject().position(ahead.gameObject().position() + glm::vec3(0, 0, 6));
   p.OnTriggerEnter(ahead);
   EXPECT_EQ(w.gameOvers.size(), 2u);
 }
