@@ -12,6 +12,7 @@
 #include "game/level/generator_data.h"
 #include "game/level/pool.h"
 #include "game/scoring/level_aim.h"
+#include "game/scoring/speed_helper.h"
 #include "game/services/config.h"
 #include "game/util/saturating.h"
 
@@ -50,9 +51,9 @@ void PoolManager::Start() {
 }
 
 void PoolManager::OnStartRun(float knivesFrontZ) {
-  // max/min: a remote MinSpeed above MaxSpeed is still a speed the run can reach.
-  const float top = std::max(Config::MinSpeed, Config::MaxSpeed);
-  obstaclesFromZ = knivesFrontZ + kStartReactionSeconds * std::max(top, 0.0f) + kObstacleHalfDepth;
+  // max: a remote MinSpeed above MaxSpeed is still a speed the run starts at.
+  const float top = std::max(SpeedHelper::MinRunSpeed(), SpeedHelper::MaxRunSpeed());
+  obstaclesFromZ = knivesFrontZ + kStartReactionSeconds * top + kObstacleHalfDepth;
 }
 
 bool PoolManager::ObstacleAllowed(const glm::vec3& cursor, const SliceableData* last) const {
