@@ -25,38 +25,19 @@
 #include "game/shop/wallet.h"
 #include "tests/game/services/local_server.h"
 #include "tests/game/support/temp_dir.h"
+#include "tests/scenario/headless_session.h"
 
 namespace {
 
 using BrenvoLibs::Config;
 
-struct Play {
-  TempDir dir;
-  app::Options options;
-  std::unique_ptr<app::Session> session;
-
-  Play(int level, const std::string& script, uint64_t seed = 1, int32_t bestScore = 0) {
-    std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level << R"(,"BestScore":)"
-                                          << bestScore << "}}";
-    options.headless = true;
+struct Play : HeadlessSession {
+  Play(int level, const std::string& script, uint64_t seed = 1, int32_t bestScore = 0)
+      : HeadlessSession(level, "\"BestScore\":" + std::to_string(bestScore)) {
     options.seed = seed;
-    options.dataDir = dir.path;
     options.levels = 3;
-    if (!script.empty()) {
-      options.scriptFile = dir.File("script.txt");
-      std::ofstream(options.scriptFile) << script;
-    }
+    if (!script.empty()) Script(script);
   }
-  bool Init() {
-    session = std::make_unique<app::Session>(options);
-    std::string error;
-    const bool ok = session->Init(&error);
-    EXPECT_TRUE(ok) << error;
-    return ok;
-  }
-  engine::Engine& eng() { return session->engine(); }
-  engine::Scene& scene() { return *eng().activeScene(); }
-  double now() { return eng().time().time; }
   bool StepUntil(const std::function<bool()>& done, double seconds) {
     const double until = now() + seconds;
     while (now() < until) {

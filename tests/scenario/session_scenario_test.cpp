@@ -24,6 +24,7 @@
 #include "game/services/config.h"
 #include "game/shop/wallet.h"
 #include "tests/game/support/temp_dir.h"
+#include "tests/scenario/headless_session.h"
 
 namespace {
 
@@ -34,37 +35,15 @@ using Tap = ControlRegistry::TapResult;
 // level 1 (fruit only) both knives chop through to the finish.
 constexpr const char* kHoldBoth = "2.2 tap start\n2.3 press right\n2.3 press left\n";
 
-struct SessionRun {
-  TempDir dir;
-  app::Options options;
-  std::unique_ptr<app::Session> session;
+struct SessionRun : HeadlessSession {
   int levelGoal = -1;  // >= 0: LevelGoal for every Game scene, set before its first frame
   engine::Scene* game = nullptr;
   int gameScenes = 0;
 
-  // A player at `level` with `prefsValues` (more JSON members) stored.
-  explicit SessionRun(int level, const std::string& prefsValues = {}) {
-    std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level
-                                          << (prefsValues.empty() ? "" : ",") << prefsValues << "}}";
-    options.headless = true;
-    options.dataDir = dir.path;
+  explicit SessionRun(int level, const std::string& prefsValues = {}) : HeadlessSession(level, prefsValues) {
     options.levels = 5;  // attempts are recorded up to here; the tests end sessions themselves
   }
-  void Script(const std::string& text) {
-    options.scriptFile = dir.File("script.txt");
-    std::ofstream(options.scriptFile) << text;
-  }
-  bool Init() {
-    session = std::make_unique<app::Session>(options);
-    std::string error;
-    const bool ok = session->Init(&error);
-    EXPECT_TRUE(ok) << error;
-    return ok;
-  }
 
-  engine::Engine& eng() { return session->engine(); }
-  engine::Scene& scene() { return *eng().activeScene(); }
-  double now() { return eng().time().time; }
   engine::PreferenceStore& prefs() { return eng().prefs(); }
   ControlRegistry& controls() { return *scene().container().Resolve<ControlRegistry>(); }
   Tap TapControl(const char* name) { return controls().Tap(name); }
