@@ -14,6 +14,8 @@
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/save_journal.h"
+#include "engine/render/camera.h"
+#include "game/screens/picture_source.h"
 #if TWINCHOP_HAVE_SDL
 #include "platform/sdl/windowed_loop.h"
 #endif
@@ -21,9 +23,30 @@
 namespace {
 
 #if TWINCHOP_HAVE_SDL
+// The developer panel's picture export in the window: the renderer draws the main camera's view off
+// screen while the window is open.
+class WindowPictureSource final : public PictureSource {
+ public:
+  gles::Renderer* renderer = nullptr;
+  engine::Engine* engine = nullptr;
+  bool Capture(const engine::Camera& camera, Picture& out, std::string* error) override {
+    if (!renderer || !engine) {
+      *error = "the window is not open";
+      return false;
+    }
+    if (!camera.isMain) {
+      *error = "only the main camera's view can be drawn";
+      return false;
+    }
+    out.width = engine->input().width();  // the window's drawable size
+    out.height = engine->input().height();
+    return renderer->CaptureScene(*engine, out.width, out.height, &out.rgba, error);
+  }
+};
+
 // Plays in the window. Attempts follow one another until the window closes or --frames / --max-seconds
 // say stop.
-bool RunWindowed(app::Session& session, const app::Options& o, std::string* error) {
+bool RunWindowed(app::Session& session, const app::Options& o, WindowPictureSource& pictures, std::string* error) {
   platform::sdl::WindowedOptions wo;
   wo.window.width = o.windowWidth;
   wo.window.height = o.windowHeight;
@@ -40,6 +63,8 @@ bool RunWindowed(app::Session& session, const app::Options& o, std::string* erro
   hooks.save = [&] {
     session.EnterBackground();
   };
+  pictures.engine = &eng;
+  hooks.renderer = [&pictures](gles::Renderer* r) { pictures.renderer = r; };
   return platform::sdl::RunWindowed(eng, wo, hooks, error);
 }
 #endif
@@ -75,12 +100,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twinchop: %s\n", error.c_str());
     return 2;
   }
+#if TWINCHOP_HAVE_SDL
+  WindowPictureSource pictures;  // bound before the play scene is made; Finish unloads the scenes first
+  if (!o.headless) session.engine().container().BindInstance<PictureSource>(&pictures);
+#endif
   int status = 0;
   if (o.headless) {
     session.RunHeadless();
   } else {
 #if TWINCHOP_HAVE_SDL
-    if (!RunWindowed(session, o, &error)) {
+    if (!RunWindowed(session, o, pictures, &error)) {
       std::fprintf(stderr, "twinchop: %s\n", error.c_str());
       status = 1;  // what was played is still saved and reported below
     }

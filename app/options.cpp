@@ -68,6 +68,8 @@ std::string HelpText() {
          "  --log FILE          also write the log to FILE\n"
          "  --bot               the autoplayer holds the knives over fruit and lifts them before obstacles,\n"
          "                      and takes the menus and end screens (one revive per lost attempt)\n"
+         "  --monkey            the autoplayer plays at random instead: presses and releases of both knives\n"
+         "                      and taps of the end screens' controls at random moments (from --seed)\n"
          "  --levels N          play N level attempts, from the boot screen on\n"
          "  --dev               developer panel, frame-time overlay and touch test panel\n"
          "  --script FILE       timed presses, releases, taps, the bot off and on, repeat blocks and rounds\n"
@@ -126,6 +128,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return fail("bad value for --max-seconds: '" + v + "' (seconds >= 0)");
     } else if (a == "--bot") {
       o.bot = true;
+    } else if (a == "--monkey") {
+      o.bot = true;
+      o.monkey = true;
     } else if (a == "--dev") {
       o.developerTools = true;
     } else if (a == "--levels") {

@@ -18,6 +18,7 @@ struct Options {
   double maxSeconds = -1;  // headless: stop after this much simulated time
   std::string logFile;
   bool bot = false;         // the autoplayer plays
+  bool monkey = false;      // ... at random (implies bot)
   int levels = 0;           // level attempts to play (0: one headless, endless in the window)
   bool developerTools = false;  // the developer panel, frame-time overlay and touch test panel
   std::string scriptFile;   // timed presses and releases

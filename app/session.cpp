@@ -452,7 +452,10 @@ bool Session::Init(std::string* error) {
     st->services->SetTestAdView(st->adScreen);
   }
 
-  if (options_.bot) ps.CreateObject("Autoplayer").AddComponent<Autoplayer>();
+  if (options_.bot) {
+    Autoplayer& bot = ps.CreateObject("Autoplayer").AddComponent<Autoplayer>();
+    if (options_.monkey) bot.PlayAtRandom(options_.seed);
+  }
   if (!script_.steps.empty() || !script_.attemptRounds.empty())
     ps.CreateObject("Script").AddComponent<ScriptPlayer>().script = &script_;
 

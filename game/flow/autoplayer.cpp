@@ -56,6 +56,43 @@ bool Autoplayer::TryTap(ControlRegistry& controls, const char* name) {
   return true;
 }
 
+void Autoplayer::PlayAtRandom(uint64_t seed) {
+  monkey_ = true;
+  random_.seed(seed);
+}
+
+namespace {
+// The monkey's moments, in seconds.
+constexpr double kMonkeyMenuMin = 0.1, kMonkeyMenuMax = 30.0;  // on the menu before TAP TO PLAY
+constexpr double kMonkeyHoldMin = 0.1, kMonkeyHoldMax = 3.0;   // a knife held
+constexpr double kMonkeyLiftMin = 0.05, kMonkeyLiftMax = 2.0;  // a knife raised
+constexpr double kMonkeyTapMin = 0.05, kMonkeyTapMax = 6.0;    // between taps on an end screen
+constexpr const char* kMonkeyControls[] = {"revive", "lose_next", "claim_extra", "next_level", "rate_later"};
+}  // namespace
+
+void Autoplayer::MonkeyScreens(ControlRegistry& controls) {
+  const double now = engine().time().time;
+  if (now < nextTap_) return;
+  nextTap_ = now + Uniform(kMonkeyTapMin, kMonkeyTapMax);
+  if (TryTap(controls, "start")) return;
+  const size_t n = std::size(kMonkeyControls);
+  controls.Tap(kMonkeyControls[std::uniform_int_distribution<size_t>(0, n - 1)(random_)]);
+}
+
+void Autoplayer::MonkeyKnives(bool menuShown) {
+  const double now = engine().time().time;
+  for (int lane = 0; lane < 2; ++lane) {
+    if (menuShown) {  // a press there would land on the menu's controls
+      Set(lane, false);
+      continue;
+    }
+    if (now < nextToggle_[lane]) continue;
+    Set(lane, !held_[lane]);
+    nextToggle_[lane] = now + (held_[lane] ? Uniform(kMonkeyHoldMin, kMonkeyHoldMax)
+                                           : Uniform(kMonkeyLiftMin, kMonkeyLiftMax));
+  }
+}
+
 void Autoplayer::Screens(engine::Scene& scene) {
   ControlRegistry* controls = scene.container().TryResolve<ControlRegistry>();
   if (!controls) return;
@@ -63,8 +100,9 @@ void Autoplayer::Screens(engine::Scene& scene) {
     scene_ = &scene;
     revives_ = 0;
     reviveAsked_ = -1;
-    nextTap_ = engine().time().time + kTapPause;
+    nextTap_ = engine().time().time + (monkey_ ? Uniform(kMonkeyMenuMin, kMonkeyMenuMax) : kTapPause);
   }
+  if (monkey_) return MonkeyScreens(*controls);
   const double now = engine().time().time;
   if (now < nextTap_) return;
   if (TryTap(*controls, "rate_later")) return;
@@ -94,6 +132,7 @@ void Autoplayer::Update() {
   ControlRegistry* controls = scene->container().TryResolve<ControlRegistry>();
   engine::Selectable* start = controls ? controls->Find("start") : nullptr;
   const bool menuShown = start && start->isActiveAndEnabled();
+  if (monkey_) return MonkeyKnives(menuShown);
   for (int lane = 0; lane < 2; ++lane) {
     if (!knives[lane] || SpeedHelper::Speed() <= 0 || menuShown) {
       Set(lane, false);

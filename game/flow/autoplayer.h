@@ -4,7 +4,12 @@
 // half of the screen. On the screens it taps what a player would: start on the menu, one revive per lost
 // attempt when a video is offered (else the retry), the next level after a win, "later" on the rate popup.
 // It leaves the menu alone while a shop or the settings is open over it (a script opened it and closes it).
+// At random (PlayAtRandom, the "monkey"): it waits a random time on the menu, then presses and releases
+// each knife at random moments and taps the end screens' controls at random, to find states of a run
+// that never end. Its own random generator leaves the game's draws to the game.
 #pragma once
+
+#include <random>
 
 #include <glm/vec2.hpp>
 
@@ -23,6 +28,7 @@ class Autoplayer : public engine::ComponentOf<Autoplayer> {
 
   void Update() override;
   bool Holding(int lane) const { return held_[lane]; }
+  void PlayAtRandom(uint64_t seed);
 
  private:
   // Lifted when an obstacle is this close ahead; the margin grows with the run speed (reaction time).
@@ -40,6 +46,14 @@ class Autoplayer : public engine::ComponentOf<Autoplayer> {
   bool TryTap(class ControlRegistry& controls, const char* name);
   // Whether a finger at the control's centre would land on something drawn over it.
   bool Covered(engine::Selectable& control);
+
+  void MonkeyKnives(bool menuShown);
+  void MonkeyScreens(class ControlRegistry& controls);
+  double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(random_); }
+
+  bool monkey_ = false;
+  std::mt19937_64 random_;
+  double nextToggle_[2] = {0, 0};
 
   bool held_[2] = {false, false};
   const engine::Scene* scene_ = nullptr;  // the attempt the counts below belong to

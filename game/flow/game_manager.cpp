@@ -1,13 +1,16 @@
 // Game state controller.
 #include "game/flow/game_manager.h"
 
+#include "engine/core/log.h"
 #include "engine/engine.h"
 #include "game/flow/const.h"
 #include "game/flow/game_data.h"
 #include "game/flow/run_log.h"
+#include "game/level/pool_manager.h"
 #include "game/run/camera_manager.h"
 #include "game/run/player.h"
 #include "game/scoring/score_manager.h"
+#include "game/scenes/game_layout.h"
 #include "game/screens/sound_manager.h"
 #include "game/screens/ui_gameplay.h"
 #include "game/services/ads_manager.h"
@@ -27,6 +30,7 @@ void GameManager::Inject(engine::Container& c) {
   knifeShopManager = c.Resolve<KnifeShopManager>();
   foodShopManager = c.Resolve<FoodShopManager>();
   runLog = c.TryResolve<RunLog>();
+  poolManager = c.TryResolve<PoolManager>();
 }
 
 // Before any first frame of the scene: every other object reads the level and best score.
@@ -40,6 +44,7 @@ void GameManager::Start() {
 }
 
 void GameManager::OnStartGame() {
+  if (poolManager) poolManager->OnStartRun(cameraManager->gameObject().position().z + GameLayout::BladeFrontZ());
   scoreManager->OnStartGame();
   soundManager->OnPlay();
   if (runLog) runLog->Add(RunEventType::RunStarted);
@@ -66,22 +71,41 @@ engine::Routine GameManager::WinSequence() {
   GameData::LevelUp(engine().prefs());
 }
 
-void GameManager::Revive() { adsManager->ShowRewardedAd(std::string(Product::Continue)); }
+void GameManager::Revive() {
+  awaitedReward = Product::Continue;
+  adsManager->ShowRewardedAd(std::string(Product::Continue));
+}
 
-void GameManager::ClaimExtra() { adsManager->ShowRewardedAd(std::string(Product::ClaimExtra)); }
+void GameManager::ClaimExtra() {
+  awaitedReward = Product::ClaimExtra;
+  adsManager->ShowRewardedAd(std::string(Product::ClaimExtra));
+}
 
 void GameManager::OnRewarded(const Signals::RewardItem& signal) {
-  if (signal.Equals(Product::Continue)) {
+  const bool revive = signal.Equals(Product::Continue), claim = signal.Equals(Product::ClaimExtra);
+  if (!revive && !claim) return;
+  // Only the screen that asked, while it is up: a revive once per video, never after leaving the attempt.
+  if (leaving || !signal.Equals(awaitedReward)) {
+    engine::Log::Get().Info("reward " + signal.id + " dropped: no screen of this attempt is waiting for it");
+    return;
+  }
+  awaitedReward = {};
+  if (revive) {
     uiGameplay->Revive();
     mainPlayer->Revive();
     secondPlayer->Revive();
+    soundManager->OnPlay();  // the play music again, not the game-over music through the resumed run
     if (runLog) runLog->Add(RunEventType::Revive);
-  } else if (signal.Equals(Product::ClaimExtra)) {
+  } else {
     NextLevel();
   }
 }
 
-void GameManager::NextLevel() { engine().LoadScene(Const::SceneGame); }
+void GameManager::NextLevel() {
+  if (leaving) return;  // two fingers on the end screen's controls in one frame: one next attempt
+  leaving = true;
+  engine().LoadScene(Const::SceneGame);
+}
 
 void GameManager::OnShowKnifeShop(bool show) {
   knifeShopManager->OnShow(show);

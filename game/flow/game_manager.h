@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "engine/scene/component.h"
 #include "engine/signals/signal_bus.h"
@@ -14,6 +15,7 @@ class CameraManager;
 class FoodShopManager;
 class KnifeShopManager;
 class Player;
+class PoolManager;
 class RunLog;
 class ScoreManager;
 class SoundManager;
@@ -64,6 +66,9 @@ class GameManager : public engine::ComponentOf<GameManager> {
   KnifeShopManager* knifeShopManager = nullptr;
   FoodShopManager* foodShopManager = nullptr;
   RunLog* runLog = nullptr;
+  PoolManager* poolManager = nullptr;  // optional: told where the run starts
 
   GameState currentGameState = GameState::Menu;
+  std::string_view awaitedReward;  // the video an end screen of this attempt asked for, until it pays
+  bool leaving = false;            // the next attempt is loading: nothing more of this one acts
 };

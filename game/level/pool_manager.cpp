@@ -2,6 +2,9 @@
 // placement of fruit, obstacles and the finish line.
 #include "game/level/pool_manager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/assert.h"
 #include "engine/engine.h"
 #include "game/flow/game_data.h"
@@ -9,6 +12,7 @@
 #include "game/level/generator_data.h"
 #include "game/level/pool.h"
 #include "game/scoring/level_aim.h"
+#include "game/scoring/speed_helper.h"
 #include "game/services/config.h"
 #include "game/util/saturating.h"
 
@@ -20,6 +24,7 @@ constexpr float kSecondObstacleX = 0.0442f;  // and on the second lane
 constexpr float kFinishBeyond = 4.0f;        // the finish lies this far beyond the farthest object
 constexpr float kFinishX = 0.0f;
 constexpr float kFinishY = 0.75f;
+constexpr float kObstacleHalfDepth = 0.15f;  // the deeper (metal) block, placed, from its centre
 }  // namespace
 
 void PoolManager::Inject(engine::Container& container) {
@@ -42,6 +47,17 @@ void PoolManager::Start() {
   curSecondPos = secondTransform->position();
   const int32_t level = GameData::Level();
   maxObstacleIndex = level < 2 ? 0 : level < 4 ? 1 : static_cast<int32_t>(obstacles.size());
+  if (obstaclesWaitForRun) obstaclesFromZ = std::numeric_limits<float>::infinity();
+}
+
+void PoolManager::OnStartRun(float knivesFrontZ) {
+  // max: a remote MinSpeed above MaxSpeed is still a speed the run starts at.
+  const float top = std::max(SpeedHelper::MinRunSpeed(), SpeedHelper::MaxRunSpeed());
+  obstaclesFromZ = knivesFrontZ + kStartReactionSeconds * top + kObstacleHalfDepth;
+}
+
+bool PoolManager::ObstacleAllowed(const glm::vec3& cursor, const SliceableData* last) const {
+  return last && cursor.z + last->distance * 0.5f + 1.0f > obstaclesFromZ;  // where PlaceObstacle lays it
 }
 
 void PoolManager::Update() {
@@ -53,7 +69,8 @@ void PoolManager::GenerateMainLevel() {
   if (stopSpawning && curMainPos.z + foodItems->MaxDistance() >= maxZ) return;
   if (GeneratorData::CountObjMain() > nObjectsLive) return;
   GeneratorData::OnActiveMain(1);  // counted before it is known what this step places
-  if (countFruit1 != 0 && maxObstacleIndex != 0 && continous <= 0 && !RandomFruit()) {
+  if (countFruit1 != 0 && maxObstacleIndex != 0 && continous <= 0 && ObstacleAllowed(curMainPos, lastMainObject) &&
+      !RandomFruit()) {
     countFruit1 = 0;
     GenerateMainObstacle();
     if (GameData::Level() > Config::ObstaclePercentMinForMaxLevel && continousAvai && levelAnim &&
@@ -71,7 +88,8 @@ void PoolManager::GenerateSecondLevel() {
   if (stopSpawning && curSecondPos.z + foodItems->MaxDistance() > maxZ) return;
   if (GeneratorData::CountObjSecond() > nObjectsLive) return;
   GeneratorData::OnActiveSecond(1);
-  if (countFruit2 != 0 && maxObstacleIndex != 0 && continous <= 0 && !RandomFruit()) {
+  if (countFruit2 != 0 && maxObstacleIndex != 0 && continous <= 0 &&
+      ObstacleAllowed(curSecondPos, lastSecondObject) && !RandomFruit()) {
     countFruit2 = 0;
     GenerateSecondObstacle();
     if (GameData::Level() > Config::ObstaclePercentMinForMaxLevel && continousAvai && levelAnim &&

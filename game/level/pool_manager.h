@@ -4,11 +4,15 @@
 //
 // Driven by the engine: Awake (creation) rebuilds the catalogue, resets the lane counters and makes
 // both pools; Start (first frame) sets the cursors and the obstacle kinds of the level; Update lays.
-// It never looks at the game state, so the lanes are laid up to the bound before the run starts.
+// It never looks at the game state, so the lanes are laid up to the bound before the run starts. With
+// `obstaclesWaitForRun` (the game scene) those lanes hold fruit only, and no obstacle is laid within the
+// knives' first moments of the run (OnStartRun): however long the menu was open, the player can react.
 #pragma once
 
 #include "engine/scene/component.h"
 #include "engine/scene/object_ref.h"
+
+#include <limits>
 
 #include <glm/vec3.hpp>
 
@@ -36,6 +40,7 @@ class PoolManager : public engine::ComponentOf<PoolManager> {
   engine::ObjectRef secondTransform;  // the second lane's anchor
   engine::Ref<Pool> secondPool;
   int32_t nObjectsLive = 0;  // the live bound per lane
+  bool obstaclesWaitForRun = false;  // no obstacles before OnStartRun, none within its reach after
 
   const glm::vec3 obstacleScale{0.45f, 0.8f, 1.0f};  // local scale of every placed obstacle
 
@@ -58,6 +63,12 @@ class PoolManager : public engine::ComponentOf<PoolManager> {
   };
   const Laid& LaidCounts() const { return laid; }
 
+  // The run starts with the knives' blades reaching `knivesFrontZ`: no obstacle is laid that they could
+  // meet within kStartReactionSeconds at the top speed.
+  static constexpr float kStartReactionSeconds = 1.5f;
+  void OnStartRun(float knivesFrontZ);
+  float ObstaclesFromZ() const { return obstaclesFromZ; }
+
  private:
   void GenerateMainLevel();
   void GenerateSecondLevel();
@@ -68,6 +79,8 @@ class PoolManager : public engine::ComponentOf<PoolManager> {
   void GenerateMainObstacle();
   void GenerateSecondObstacle();
   void GenerateFinish();
+  // Whether an obstacle after `last` would lie beyond the start's reach (false with no fruit laid yet).
+  bool ObstacleAllowed(const glm::vec3& cursor, const SliceableData* last) const;
   // The fruit step of one lane (cursor, last fruit, pool and working fields are that lane's).
   void PlaceFruit(glm::vec3& cursor, SliceableData*& last, Pool& lanePool, int32_t& rand,
                   engine::GameObject*& gobj, glm::vec3& offsetPos);
@@ -98,4 +111,5 @@ class PoolManager : public engine::ComponentOf<PoolManager> {
 
   engine::ObjectRef finishObject;
   Laid laid;
+  float obstaclesFromZ = -std::numeric_limits<float>::infinity();  // obstacles lie beyond this z
 };

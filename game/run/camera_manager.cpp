@@ -15,6 +15,7 @@
 using BrenvoLibs::Config;
 
 namespace {
+constexpr float kLeastChopSpeed = 0.8f;  // the knives' first chop speed
 // The node of the scene's main camera, or null when the scene has none.
 engine::GameObject* FindMainCamera(const engine::Scene& scene) {
   for (const auto& o : scene.objects())
@@ -68,6 +69,7 @@ void CameraManager::FixedUpdate() {
     // max/min rather than std::clamp: remote limits in the wrong order stay well defined.
     float k = std::min(std::max(Config::KnifeSpeedCameraSpeedRate * SpeedHelper::Speed(), Config::KnifeMinSpeed),
                        Config::KnifeMaxSpeed);
+    if (!(k > 0)) k = kLeastChopSpeed;  // served limits of 0 or below: a held knife would never chop
     mainPlayer->ChangeKnifeSpeed(k);
     secondPlayer->ChangeKnifeSpeed(k);
   }

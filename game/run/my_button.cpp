@@ -21,13 +21,35 @@ void MyButton::SelectInOwnSystem(engine::PointerEventData& eventData) {
 void MyButton::OnPointerDown(engine::PointerEventData& eventData) {
   if (!eventData.IsPrimary()) return;
   SelectInOwnSystem(eventData);
+  if (downCount_ < kFingers) down_[downCount_++] = eventData.pointerId;
   if (player) player->KnifeDown();
 }
 
 void MyButton::OnPointerUp(engine::PointerEventData& eventData) {
   if (!eventData.IsPrimary()) return;
   SelectInOwnSystem(eventData);
+  for (size_t i = 0; i < downCount_; ++i)
+    if (down_[i] == eventData.pointerId) {
+      down_[i] = down_[--downCount_];
+      break;
+    }
   if (player) player->KnifeUp();
+}
+
+void MyButton::Update() {
+  if (!resync_) return;
+  resync_ = false;
+  const engine::Input& in = engine().input();
+  bool held = false;
+  for (size_t i = 0; i < downCount_;) {
+    if (in.IsHeld(down_[i])) {
+      held = true;
+      ++i;
+    } else {
+      down_[i] = down_[--downCount_];  // lifted while the half was hidden
+    }
+  }
+  if (held && player && !player->IsSlicing()) player->KnifeDown();
 }
 
 void MyButton::Select() {

@@ -4,6 +4,8 @@
 // taking the selection from the other.
 #pragma once
 
+#include <array>
+
 #include "engine/events/event_system.h"
 #include "engine/ui/button.h"
 
@@ -22,12 +24,22 @@ class MyButton : public engine::ComponentOf<MyButton, engine::Button> {
   Player* player = nullptr;
 
   void Awake() override;
+  // Shown again (a revive): a finger still down on this half holds the knife as soon as play resumes.
+  void OnEnable() override { resync_ = true; }
+  void Update() override;
   void OnPointerDown(engine::PointerEventData& eventData) override;
   void OnPointerUp(engine::PointerEventData& eventData) override;
   void Select() override;
 
  private:
   void SelectInOwnSystem(engine::PointerEventData& eventData);
+
+  // Fingers that went down on this half and have not been seen going up (an up while the half was
+  // hidden is not seen: the input then tells whether the finger is still down).
+  static constexpr size_t kFingers = 4;
+  std::array<engine::PointerId, kFingers> down_{};
+  size_t downCount_ = 0;
+  bool resync_ = false;
 };
 
 class MyEventSystem : public engine::ComponentOf<MyEventSystem, engine::EventSystem> {

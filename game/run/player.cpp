@@ -24,6 +24,8 @@ constexpr float kFinishWait = 0.3f;
 constexpr int64_t kCutBuzzMs = 10;
 constexpr float kShakeOnImpact = 0.5f;
 constexpr float kShakeOnFinish = 0.2f;
+constexpr float kReviveReactionSeconds = 1.5f;
+constexpr float kBladeReach = 1.0f;  // ahead of the knife: the blade's front (0.6) and a metal block's depth, with room
 }  // namespace
 
 void Player::Inject(engine::Container& c) {
@@ -90,11 +92,20 @@ void Player::OnTriggerEnter(engine::Collider& other) {
   } else if (o.CompareTag(Const::TagDesk)) {
     Hit();
   } else if (o.CompareTag(Const::TagMetal)) {
-    Break();
+    if (o.position().z > revivedPastZ) Break();
   } else if (o.CompareTag(Const::TagFinish)) {
-    Finish();
-    o.SetActive(false);
+    ReachFinish(o);
   }
+}
+
+void Player::ReachFinish(engine::GameObject& finish) {
+  if (!finish.activeInHierarchy()) return;
+  Finish();
+  finish.SetActive(false);
+}
+
+void FinishReach::OnTriggerEnter(engine::Collider& other) {
+  if (player && other.gameObject().CompareTag(Const::TagFinish)) player->ReachFinish(other.gameObject());
 }
 
 void Player::Cut(engine::GameObject& slice) {
@@ -174,9 +185,14 @@ void Player::FinishShake() {
 void Player::Revive() {
   anim->enabled(true);
   isSlicing = false;
+  anim->SetBool(Const::AnimStateSlice, false);  // it chops again only while held (its button re-presses it)
   anim->SetTrigger(Const::AnimStateIdle);
   SpeedHelper::OnContinue(lastSpeed);
   anim->SetBool(Const::AnimBoolAlive, true);
+  // The metal that broke a knife is still under the blades, and the next may be just ahead: metal the
+  // resumed run reaches before the player could react breaks nothing (as at the start of a run).
+  revivedPastZ = gameObject().position().z + kBladeReach + SpeedHelper::Speed() * kReviveReactionSeconds;
+  if (tapByKey && !isMainPlayer && engine().input().GetKey(engine::Key::Space)) KnifeDown();
 }
 
 void Knife::Break() {

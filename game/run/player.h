@@ -3,6 +3,7 @@
 // line ends the run won. The knives travel with the run camera, which also sets their chop speed.
 #pragma once
 
+#include <limits>
 #include <string_view>
 
 #include "engine/animation/animator.h"
@@ -38,6 +39,9 @@ class Player : public engine::ComponentOf<Player> {
   void ActivateKnife();
   void AnimOnFinish();
   void FinishShake();
+  // The knife has reached the finish line (its blade or its reach volume touched it): the run is won
+  // once, and the line reports no further contact.
+  void ReachFinish(engine::GameObject& finish);
   float LastSpeed() const { return lastSpeed; }
 
   void Inject(engine::Container& c) override;
@@ -65,6 +69,16 @@ class Player : public engine::ComponentOf<Player> {
   bool isSlicing = false;
   const SliceableData* lastSliceData = nullptr;
   float lastSpeed = 0;
+  // Metal at or behind this z was under or just ahead of the knife at its revive: it breaks nothing.
+  float revivedPastZ = -std::numeric_limits<float>::infinity();
+};
+
+// A volume at the blade's depth that is always open, above the fruit: a knife that is not chopping
+// still reaches the finish line, so letting go of both knives never leaves a run without an end.
+class FinishReach : public engine::ComponentOf<FinishReach> {
+ public:
+  Player* player = nullptr;  // scene setting
+  void OnTriggerEnter(engine::Collider& other) override;
 };
 
 // The knife model of a skin: a whole variant, and a broken one copied at each break.

@@ -26,6 +26,11 @@ struct GameLayout {
   // (8 units/s, a stroke every ~0.2 s) leaves no gap between two strokes' reach.
   static constexpr glm::vec3 kBladeSize{0.7f, 0.9f, 0.7f};
   static constexpr glm::vec3 kBladeCenter{0.0f, 0.45f, 0.25f};
+  // The knife's reach for the finish line, always open: the blade's depth, above the fruit and the
+  // obstacles (they stand below 0.6), inside the finish line's height (0 to 1.5).
+  static constexpr glm::vec3 kFinishReachSize{0.7f, 0.4f, 0.7f};
+  static constexpr glm::vec3 kFinishReachCenter{0.0f, 1.2f, 0.25f};
+  static constexpr float BladeFrontZ() { return kBladeCenter.z + kBladeSize.z * 0.5f; }  // ahead of the rig
 
   // Lane triggers behind each knife: tall enough for pieces flung up at 5 units/s (they rise ~1.3),
   // wide enough for the lane, and narrower than the gap to the other lane's objects.

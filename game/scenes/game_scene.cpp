@@ -106,6 +106,13 @@ Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool m
   p.sliceParticles = &ps;
   p.isMainPlayer = main;
   p.tapByKey = !main;  // the space bar drives the second knife
+
+  GameObject& reachObj = s.CreateObject("FinishReach", &k);
+  auto& reach = reachObj.AddComponent<engine::BoxCollider>();
+  reach.isTrigger = true;
+  reach.size = GameLayout::kFinishReachSize;
+  reach.center = GameLayout::kFinishReachCenter;
+  reachObj.AddComponent<FinishReach>().player = &p;
   return p;
 }
 
@@ -160,7 +167,7 @@ void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Playe
   actions.loseNext = [&gm] { gm.NextLevel(); };
   actions.claimExtra = [&gm] { gm.ClaimExtra(); };
   actions.nextLevel = [&gm, wallet] {
-    wallet->ClaimMoney();  // the "+30" of the win screen is paid when the player takes it
+    wallet->ClaimMoney();  // the win screen's "+N" is paid when the player takes it
     gm.NextLevel();
   };
   gm.uiGameplay = &BuildGameplayScreens(s, screens, &touch, controls, std::move(actions));
@@ -288,6 +295,8 @@ void BuildRunScene(Scene& s, const GameContent& content) {
   gen.secondTransform = &secondAnchor;
   gen.secondPool = &secondPool;
   gen.nObjectsLive = LevelLayout::kNObjectsLive;
+  gen.obstaclesWaitForRun = true;  // the menu's lanes hold fruit; the run starts clear of obstacles
+  c.BindInstance<PoolManager>(&gen);
 
   // --- the run rig: camera, knives, lane triggers ---
   GameObject& rig = s.CreateObject(std::string(GameLayout::kRigName));

@@ -7,16 +7,24 @@
 
 using BrenvoLibs::Config;
 
-void SpeedHelper::OnStartGame() { speed = Config::MinSpeed; }
+namespace {
+constexpr float kFallbackMinSpeed = 2.0f;  // the built-in MinSpeed
+}  // namespace
 
-void SpeedHelper::OnContinue(float _speed) { speed = _speed == 0 ? Config::MinSpeed : _speed; }
+float SpeedHelper::MinRunSpeed() { return Config::MinSpeed > 0 ? Config::MinSpeed : kFallbackMinSpeed; }
+
+float SpeedHelper::MaxRunSpeed() { return Config::MaxSpeed > 0 ? Config::MaxSpeed : MinRunSpeed(); }
+
+void SpeedHelper::OnStartGame() { speed = MinRunSpeed(); }
+
+void SpeedHelper::OnContinue(float _speed) { speed = _speed == 0 ? MinRunSpeed() : _speed; }
 
 void SpeedHelper::UpdateSpeed(int combo, float comboCounter) {
   if (combo == 5) {
-    speed = Config::MaxSpeed;
+    speed = MaxRunSpeed();
     return;
   }
   // max/min rather than std::clamp: a remote MinSpeed above MaxSpeed must not be undefined behaviour.
   float v = Config::SpeedComboRate + static_cast<float>(combo) + comboCounter;
-  speed = std::min(std::max(v, Config::MinSpeed), Config::MaxSpeed);
+  speed = std::min(std::max(v, MinRunSpeed()), MaxRunSpeed());
 }

@@ -13,6 +13,8 @@
 #include "game/screens/screen_parts.h"
 #include "game/screens/ui_builder.h"
 #include "game/screens/ui_gameplay.h"
+#include "game/shop/wallet.h"
+#include "game/util/brenvo_utils.h"
 
 namespace {
 
@@ -66,15 +68,24 @@ UIGameplay& BuildGameplayScreens(Scene& s, GameObject& canvas, GameObject* knife
   coin.raycastTarget(false);
   ui.moneyEarned = &ui::Label(s, "MoneyLabel", reward, {0.5f, 0.5f}, {360, 130}, 96, {150, 0}, "+0", ui::kAccent);
   ui.moneyEarned->alignment(engine::TextAnchor::MiddleLeft);
-  engine::Button& claim = ScreenParts::OfferButton(s, "ClaimExtraButton", win.card, {0, -170}, "CLAIM EXTRA");
+  engine::Button& claim = ScreenParts::OfferButton(s, "ClaimExtraButton", win.card, {0, -170},
+                                                   "CLAIM +" + Brenvo::BrenvoUtils::IntToString(Wallet::kClaimExtra));
   engine::Button& next =
       ui::Button(s, "NextLevelButton", win.card, {0.5f, 0.5f}, {620, 170}, {0, -420}, "NEXT LEVEL", ui::kAccent, 64);
   ui.butClaimExtra = &claim;
 
+  // Leaving a screen acts once: a second finger (or a second tap before the next attempt loads) does
+  // nothing, and the video offer of a screen being left is off.
   Bind(revive, [&ui] { ui.OnReviveClick(); }, std::move(actions.revive));
-  Bind(noThanks, {}, std::move(actions.loseNext));
+  auto leaveOnce = [](engine::Button& leave, engine::Button& offer) {
+    return [&leave, &offer] {
+      leave.interactable(false);
+      offer.interactable(false);
+    };
+  };
+  Bind(noThanks, leaveOnce(noThanks, revive), std::move(actions.loseNext));
   Bind(claim, [&ui] { ui.OnClaimExtraClick(); }, std::move(actions.claimExtra));
-  Bind(next, {}, std::move(actions.nextLevel));
+  Bind(next, leaveOnce(next, claim), std::move(actions.nextLevel));
   ScreenParts::ClickSounds({&revive, &noThanks, &claim, &next});
   controls.Register("revive", revive);
   controls.Register("lose_next", noThanks);

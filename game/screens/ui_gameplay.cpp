@@ -12,6 +12,7 @@
 #include "game/screens/rate_popup.h"
 #include "game/services/ads_manager.h"
 #include "game/services/config.h"
+#include "game/shop/wallet.h"
 #include "game/util/brenvo_utils.h"
 #include "game/util/clock.h"
 #include "game/util/saturating.h"
@@ -57,8 +58,12 @@ void UIGameplay::Revive() {
 
 void UIGameplay::Win() {
   if (currentScore) currentScore->text(BrenvoUtils::IntToString(scoreManager ? scoreManager->Score() : 0));
-  if (bestScore) bestScore->text("BEST " + BrenvoUtils::IntToString(GameData::BestScore()));
-  if (moneyEarned) moneyEarned->text("+" + BrenvoUtils::IntToString(Config::CoinBonusEachLevel));
+  // The stored best takes this run only when the scene goes: the screen shows the record with it.
+  const int32_t score = scoreManager ? scoreManager->Score() : 0;
+  const bool record = score > GameData::BestScore();
+  if (bestScore)
+    bestScore->text((record ? "NEW BEST " : "BEST ") + BrenvoUtils::IntToString(record ? score : GameData::BestScore()));
+  if (moneyEarned) moneyEarned->text("+" + BrenvoUtils::IntToString(Wallet::LevelReward()));  // what NEXT LEVEL pays
   if (anim) anim->SetTrigger("Win");
   if (butClaimExtra) butClaimExtra->interactable(adsManager && adsManager->RewardAdAvailable());
   if (runLog) runLog->Add(RunEventType::Screen, 0, 0, 0, 0, "win");

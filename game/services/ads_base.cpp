@@ -222,6 +222,7 @@ void AdsBase::ShowRewardedAd(const std::string& productId) {
   IsShowingAds = true;
   rewardEarningCounter[productId] = 0;
   rewardedAdProductId = productId;
+  rewardedAdSceneLoad = engine().sceneLoads();
   rewardedAd->Show();
   Note("rewarded shown");
 }
@@ -327,6 +328,9 @@ void AdsBase::HandleRewardedAdOpening() {}
 void AdsBase::HandleRewardedAdFailedToShow(const sdk::ads::AdError& error) {
   Log().Info("HandleRewardedAdFailedToShow: " + error.message);
   Note("rewarded failed to show");
+  // The video is spent: without a new one every video offer stays disabled for the rest of the launch.
+  rewardedAdLoadFailTimes += 1;
+  StartRoutine(RequestRewardedAd(GetTimeToWait(rewardedAdLoadFailTimes)));
 }
 
 void AdsBase::HandleUserEarnedReward(const sdk::ads::Reward& reward) {
@@ -351,7 +355,18 @@ void AdsBase::OnRewardAdClosedOrEarned() {
     return;
   }
   it->second += 1;
-  if (it->second == 2) FireSignalOnMainThread(Signals::RewardItem(rewardedAdProductId));
+  if (it->second == 2) StartRoutine(FireReward(rewardedAdProductId, rewardedAdSceneLoad));
+}
+
+engine::Routine AdsBase::FireReward(std::string productId, int sceneLoad) {
+  co_await engine::NextFrame();
+  // Asked for by an attempt that has ended since (its screen left, the next one loaded): not this one's.
+  if (engine().sceneLoads() != sceneLoad) {
+    Log().Info("gg: reward " + productId + " dropped: the attempt that asked for it has ended");
+    Note("reward dropped");
+    co_return;
+  }
+  signalBus->Fire(Signals::RewardItem(productId));
 }
 
 // --- native handlers -----------------------------------------------------------------------------

@@ -88,6 +88,8 @@ class AdsBase : public engine::ComponentOf<AdsBase> {
   void FireSignalOnMainThread(S signal);
   template <class S>
   engine::Routine FireSignal(S item);
+  // RewardItem one frame later, unless the scene that asked for it has been replaced meanwhile.
+  engine::Routine FireReward(std::string productId, int sceneLoad);
 
   // Wraps a handler for the SDK's thread: it only hands the call to the main thread.
   template <class... Args>
@@ -131,6 +133,7 @@ class AdsBase : public engine::ComponentOf<AdsBase> {
   std::deque<std::unique_ptr<sdk::ads::NativeAdLoader>> cachedNativeAdLoaders;
   std::deque<std::shared_ptr<sdk::ads::RewardedVideo>> cachedRewardAds;
   std::string rewardedAdProductId;
+  int rewardedAdSceneLoad = 0;  // the engine's scene load during which that video was asked for
   std::map<std::string, int> rewardEarningCounter;
   std::string interstitialAdId;
   std::string rewardAdId;

@@ -14,6 +14,7 @@
 #include "game/util/brenvo_utils.h"
 #include "game/util/saturating.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -27,6 +28,8 @@ int32_t SatSub(int32_t a, int32_t b) {
 }
 
 }  // namespace
+
+int32_t Wallet::LevelReward() { return std::max(0, BrenvoLibs::Config::CoinBonusEachLevel); }
 
 void Wallet::Inject(engine::Container& c) {
   soundManager = c.TryResolve<SoundManager>();

@@ -23,7 +23,6 @@ class SoundManager;
 
 class Wallet : public engine::ComponentOf<Wallet> {
  public:
-  static constexpr int32_t kClaimMoney = 30;       // ClaimMoney
   static constexpr int32_t kClaimDouble = 60;      // ClaimDouble
   static constexpr int32_t kClaimExtra = 60;       // the rewarded "ClaimExtra"
   static constexpr int32_t kAddMoneyTest = 10000;  // the developer panel's coins
@@ -36,7 +35,10 @@ class Wallet : public engine::ComponentOf<Wallet> {
   bool CanBuy(int32_t cost) const { return money >= cost; }
   // Takes `cost` without checking the balance (callers ask CanBuy first), reports the spend, refreshes.
   void Buy(std::string_view itemName, int32_t cost);
-  void ClaimMoney() { AddMoney(kClaimMoney); }
+  // A won level's coins, as the win screen shows them: the tuned CoinBonusEachLevel (30 unless served),
+  // never negative.
+  static int32_t LevelReward();
+  void ClaimMoney() { AddMoney(LevelReward()); }
   void ClaimDouble() { AddMoney(kClaimDouble); }
   // Developer coins: no analytics event.
   void AddMoneyTest();

@@ -165,6 +165,39 @@ bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>* rgba) {
   return true;
 }
 
+bool Renderer::CaptureScene(engine::Engine& engine, int w, int h, std::vector<uint8_t>* rgba, std::string* error) {
+  if (!ready_ || w <= 0 || h <= 0) {
+    *error = "the renderer is not ready or the picture has no size";
+    return false;
+  }
+  GLuint fbo = 0, buffers[2] = {0, 0};
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(2, buffers);
+  glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+  bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (ok) {
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    DrawCounter counter;
+    scene_.Render(engine, w, h, counter);
+    ok = ReadPixels(w, h, rgba);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteRenderbuffers(2, buffers);
+  glDeleteFramebuffers(1, &fbo);
+  if (!ok) {
+    *error = "the scene could not be drawn off screen";
+    return false;
+  }
+  return true;
+}
+
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     *error = "no picture to write to '" + path + "'";

@@ -47,6 +47,9 @@ class Renderer {
 
   // The framebuffer just drawn as RGBA rows from the top, opaque.
   static bool ReadPixels(int width, int height, std::vector<uint8_t>* rgba);
+  // The scene as its main camera sees it (no UI), drawn off screen at `width` x `height` and read back
+  // as ReadPixels gives it: the developer panel's picture export. False with `error`.
+  bool CaptureScene(engine::Engine& engine, int width, int height, std::vector<uint8_t>* rgba, std::string* error);
 
  private:
   void DrawIcons(engine::Engine& engine);

@@ -49,6 +49,7 @@ bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const W
 
   gles::Renderer renderer;
   if (!renderer.Init(engine, error)) return false;
+  if (hooks.renderer) hooks.renderer(&renderer);
 
   InputBridge bridge;
   const Insets insets = SafeAreaFromEnvironment();
@@ -165,6 +166,7 @@ bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const W
   }
 
   engine.onDraw = nullptr;
+  if (hooks.renderer) hooks.renderer(nullptr);
   keysObject.SetActive(false);
   engine.Destroy(keysObject);
   renderer.Release();

@@ -40,6 +40,8 @@ struct WindowedHooks {
   std::function<void()> save;               // the app goes to the background
   // After each drawn frame: what it took to draw, and the wall time of the whole frame (seconds).
   std::function<void(const gles::FrameStats&, double frameSeconds)> frameDrawn;
+  // The window's renderer once it is ready, and null before it goes (for pictures drawn on request).
+  std::function<void(gles::Renderer*)> renderer;
 };
 
 struct WindowedResult {

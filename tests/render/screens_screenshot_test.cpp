@@ -372,9 +372,9 @@ std::vector<Screen> Screens() {
       {"menu_9x21_notch", "450x1050", {0, 90, 0, 60}, "", "", {}, "", 0, {}, NotchChecks},
       // Level 1 has no metal: both knives held chop everything to the finish.
       {"win", "540x960", {}, "", "", holdBoth, "win", 1300, {}, WinChecks},
-      // Level 4 has metal, which breaks a held knife.
-      {"lose_revive", "540x960", {}, "\"Level\":4", "", holdBoth, "lose", 600, {}, ReviveOfferedChecks},
-      {"lose_no_video", "540x960", {}, "\"Level\":4", "fill=0", holdBoth, "lose", 600, {}, ReviveDisabledChecks},
+      // Level 4 has metal, which breaks a held knife (after the obstacle-free start of the run).
+      {"lose_revive", "540x960", {}, "\"Level\":4", "", holdBoth, "lose", 3600, {}, ReviveOfferedChecks},
+      {"lose_no_video", "540x960", {}, "\"Level\":4", "fill=0", holdBoth, "lose", 3600, {}, ReviveDisabledChecks},
       {"shop_knife", "540x960", {}, "", "", {{0.4, "tap shop_knife_open"}}, "ShopKnife", 260, {}, ShopChecks},
       {"shop_fruit", "540x960", {}, "", "", {{0.4, "tap shop_fruit_open"}}, "ShopFruit", 260, {}, ShopChecks},
       {"shop_knife_9x21_notch", "450x1050", {0, 90, 0, 60}, "", "", {{0.4, "tap shop_knife_open"}}, "ShopKnife", 260,

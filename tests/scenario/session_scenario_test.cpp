@@ -24,6 +24,7 @@
 #include "game/services/config.h"
 #include "game/shop/wallet.h"
 #include "tests/game/support/temp_dir.h"
+#include "tests/scenario/headless_session.h"
 
 namespace {
 
@@ -34,37 +35,15 @@ using Tap = ControlRegistry::TapResult;
 // level 1 (fruit only) both knives chop through to the finish.
 constexpr const char* kHoldBoth = "2.2 tap start\n2.3 press right\n2.3 press left\n";
 
-struct SessionRun {
-  TempDir dir;
-  app::Options options;
-  std::unique_ptr<app::Session> session;
+struct SessionRun : HeadlessSession {
   int levelGoal = -1;  // >= 0: LevelGoal for every Game scene, set before its first frame
   engine::Scene* game = nullptr;
   int gameScenes = 0;
 
-  // A player at `level` with `prefsValues` (more JSON members) stored.
-  explicit SessionRun(int level, const std::string& prefsValues = {}) {
-    std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level
-                                          << (prefsValues.empty() ? "" : ",") << prefsValues << "}}";
-    options.headless = true;
-    options.dataDir = dir.path;
+  explicit SessionRun(int level, const std::string& prefsValues = {}) : HeadlessSession(level, prefsValues) {
     options.levels = 5;  // attempts are recorded up to here; the tests end sessions themselves
   }
-  void Script(const std::string& text) {
-    options.scriptFile = dir.File("script.txt");
-    std::ofstream(options.scriptFile) << text;
-  }
-  bool Init() {
-    session = std::make_unique<app::Session>(options);
-    std::string error;
-    const bool ok = session->Init(&error);
-    EXPECT_TRUE(ok) << error;
-    return ok;
-  }
 
-  engine::Engine& eng() { return session->engine(); }
-  engine::Scene& scene() { return *eng().activeScene(); }
-  double now() { return eng().time().time; }
   engine::PreferenceStore& prefs() { return eng().prefs(); }
   ControlRegistry& controls() { return *scene().container().Resolve<ControlRegistry>(); }
   Tap TapControl(const char* name) { return controls().Tap(name); }
@@ -151,11 +130,11 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(SessionScenario, LoseReviveByVideoLoseAgainThenReplayTheLevel) {
-  SessionRun run(4);  // the first metal on the left lane breaks the second knife
+  SessionRun run(4);  // the first metal on the left lane breaks the second knife (the start is clear of obstacles)
   run.options.adsSettings = "fill=1,latency=0.5,viewer=watch,duration=1";
   run.Script(kHoldBoth);
   ASSERT_TRUE(run.Init());
-  ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 1, 30));
+  ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 1, 60));
   engine::Scene* attempt = &run.scene();
   Player& main = run.knife(true);
   Player& second = run.knife(false);
@@ -184,7 +163,7 @@ TEST(SessionScenario, LoseReviveByVideoLoseAgainThenReplayTheLevel) {
   run.Repress(1);
 
   // Held on, the next metal breaks a knife: a fresh lose sequence with its lose screen.
-  ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 2, 30));
+  ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 2, 60));
   EXPECT_GT(CutsSince(run, revivedAt, 0), 0u) << "the main knife's blade cuts after the revive";
   EXPECT_GT(CutsSince(run, revivedAt, 1), 0u) << "the second knife's blade cuts after the revive";
   EXPECT_EQ(run.Count(RunEventType::Break), 2u);
@@ -272,7 +251,7 @@ TEST(SessionScenario, ReviveOfferWithoutAWatchedVideoRevivesNothing) {
     run.options.adsSettings = c.ads;
     run.Script(kHoldBoth);
     ASSERT_TRUE(run.Init());
-    ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 1, 30));
+    ASSERT_TRUE(run.StepUntilEvent(RunEventType::Screen, "lose", 1, 60));
     run.StepUntil([] { return false; }, 0.5);
     engine::Selectable& revive = run.control("revive");
     EXPECT_TRUE(revive.isActiveAndEnabled()) << "the offer is shown";

@@ -407,7 +407,7 @@ describe('a whole level', () => {
       const left = await game.thumb('left'), right = await game.thumb('right');
       await game.fingers.start(1, left.x, left.y);
       await game.fingers.start(2, right.x, right.y);
-      s = await game.until('the lose screen', (st) => st.screen === 'lose' || st.screen === 'win', 60000);
+      s = await game.until('the lose screen', (st) => st.screen === 'lose' || st.screen === 'win', 120000);  // past the obstacle-free start
       assert.equal(s.screen, 'lose');
       await game.fingers.end(1);
       await game.fingers.end(2);

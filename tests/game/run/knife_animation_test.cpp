@@ -70,7 +70,8 @@ TEST(KnifeAnimation, TheStateFollowsHoldHitAliveBreakReviveAndFinish) {
       {"broken", [&] { a.SetTrigger(Const::AnimStateBreak); }, 0.1f, "Broken"},
       {"broken stays broken", [] {}, 1.0f, "Broken"},
       {"revived", [&] { p.Revive(); }, 0.1f, "Revive"},
-      {"revived and the Slice bool still set", [] {}, 0.4f, "Slice"},
+      {"revived: raised until held again", [] {}, 0.4f, "Idle"},
+      {"held again", [&] { p.KnifeDown(); }, 0.1f, "Slice"},
       {"finish", [&] { p.AnimOnFinish(); }, 0.1f, "Finish"},
       {"past the finish clip's shake", [] {}, 0.15f, "Finish"},
   };

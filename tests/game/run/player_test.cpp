@@ -255,7 +255,7 @@ TEST(Knife, FinishShakeComesOnlyFromTheMainKnife) {
   EXPECT_FLOAT_EQ(w.shake->shakeDuration, 0.2f);
 }
 
-TEST(Knife, ReviveClearsTheHoldButLeavesTheSliceBool) {
+TEST(Knife, ReviveRaisesTheKnifeUntilItIsHeldAgain) {
   RunWorld w;
   Player& p = *w.main.player;
   p.KnifeDown();
@@ -267,7 +267,7 @@ TEST(Knife, ReviveClearsTheHoldButLeavesTheSliceBool) {
 
   EXPECT_TRUE(w.main.anim->enabled());
   EXPECT_FALSE(p.IsSlicing());
-  EXPECT_TRUE(w.main.anim->GetBool(Const::AnimStateSlice)) << "the bool keeps its value";
+  EXPECT_FALSE(w.main.anim->GetBool(Const::AnimStateSlice)) << "no finger, no chop";
   EXPECT_TRUE(w.main.anim->GetBool(Const::AnimStateIdle));
   EXPECT_TRUE(w.main.anim->GetBool(Const::AnimBoolAlive));
   EXPECT_FALSE(w.second.anim->GetBool(Const::AnimBoolAlive)) << "each knife revives itself";
@@ -300,9 +300,12 @@ TEST(Knife, TheReviveResumesAtTheSpeedTheSecondKnifeBrokeAt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RunWorld w;
+    float z = 0;
     for (const Break& b : c.breaks) {
       SpeedHelper::OnContinue(b.speed);
-      (b.main ? w.main : w.second).player->OnTriggerEnter(w.Tagged(Const::TagMetal));
+      engine::Collider& metal = w.Tagged(Const::TagMetal);
+      metal.gameObject().position(metal.gameObject().position() + glm::vec3(0, 0, z += 5));  // ahead
+      (b.main ? w.main : w.second).player->OnTriggerEnter(metal);
       ASSERT_EQ(SpeedHelper::Speed(), 0.0f);
       w.main.player->Revive();
       w.second.player->Revive();
@@ -399,4 +402,28 @@ TEST(KnifeModel, BreakAndReviveThroughTheAnimationEvents) {
   EXPECT_TRUE(knife.whole->activeSelf());
 }
 
+}  // namespace
+
+namespace {
+TEST(Knife, AfterARevivePassedMetalBreaksNothingAndMetalAheadDoes) {
+  RunWorld w;
+  Player& p = *w.main.player;
+  engine::Collider& broke = w.Tagged(Const::TagMetal);
+  p.OnTriggerEnter(broke);
+  ASSERT_EQ(w.gameOvers.size(), 1u);
+  p.Revive();
+  w.second.player->Revive();
+  p.KnifeDown();  // a finger still down: the blade opens on the same block again
+  p.OnTriggerEnter(broke);
+  EXPECT_EQ(w.gameOvers.size(), 1u) << "the block that broke it is behind the revived knife";
+  // Resumed at MinSpeed (2): metal reached within 1.5 s, 3 units and the blade's reach, is passed too.
+  engine::Collider& near = w.Tagged(Const::TagMetal);
+  near.gameObject().position(near.gameObject().position() + glm::vec3(0, 0, 3.5f));
+  p.OnTriggerEnter(near);
+  EXPECT_EQ(w.gameOvers.size(), 1u) << "no time to react";
+  engine::Collider& ahead = w.Tagged(Const::TagMetal);
+  ahead.gameObject().position(ahead.gameObject().position() + glm::vec3(0, 0, 6));
+  p.OnTriggerEnter(ahead);
+  EXPECT_EQ(w.gameOvers.size(), 2u);
+}
 }  // namespace

@@ -28,3 +28,24 @@ TEST(SpeedHelper, FollowsTheComboWithinBounds) {
   EXPECT_FLOAT_EQ(SpeedHelper::Speed(), 8);
   BrenvoLibs::Config::ResetDefaults();
 }
+
+TEST(SpeedHelper, ServedSpeedsOfZeroOrBelowNeverStopTheRun) {
+  struct Case {
+    float min, max;
+    float start, top;  // OnStartGame's speed, and combo 5's
+  };
+  for (const Case c : {Case{0, 8, 2, 8}, Case{-1, 0, 2, 2}, Case{3, -4, 3, 3}, Case{2, 8, 2, 8}}) {
+    SCOPED_TRACE(std::to_string(c.min) + " " + std::to_string(c.max));
+    BrenvoLibs::Config::MinSpeed = c.min;
+    BrenvoLibs::Config::MaxSpeed = c.max;
+    SpeedHelper::OnStartGame();
+    EXPECT_FLOAT_EQ(SpeedHelper::Speed(), c.start);
+    SpeedHelper::UpdateSpeed(1, 0);
+    EXPECT_GT(SpeedHelper::Speed(), 0.0f);
+    SpeedHelper::UpdateSpeed(5, 0);
+    EXPECT_FLOAT_EQ(SpeedHelper::Speed(), c.top);
+    SpeedHelper::OnContinue(0);
+    EXPECT_FLOAT_EQ(SpeedHelper::Speed(), c.start);
+  }
+  BrenvoLibs::Config::ResetDefaults();
+}

@@ -92,24 +92,45 @@ TEST(UIGameplayRating, AnyStoredRatedValueKeepsTheOfferAway) {
   }
 }
 
-TEST(UIGameplayWin, TextsGroupThousandsAndShowTheBestScoreFromBeforeTheRun) {
-  TempDir dir;
-  {
-    engine::PreferenceStore before(dir.path);
-    before.SetInt(Keys::BestScore, 1000);
-    ASSERT_TRUE(before.Save());
+TEST(UIGameplayWin, TextsGroupThousandsAndTheBestIncludesThisRun) {
+  struct Case {
+    int32_t storedBest;
+    const char* best;
+  };
+  for (const Case c : {Case{1000, "NEW BEST 1,234"}, Case{1234, "BEST 1,234"}, Case{5000, "BEST 5,000"}}) {
+    SCOPED_TRACE(c.storedBest);
+    TempDir dir;
+    {
+      engine::PreferenceStore before(dir.path);
+      before.SetInt(Keys::BestScore, c.storedBest);
+      ASSERT_TRUE(before.Save());
+    }
+    ScreensWorld w(dir.path);
+    w.score->OnStartGame();
+    for (int i = 0; i < 1234; ++i) w.score->EarnScore();
+    ASSERT_EQ(w.score->Score(), 1234);
+    w.ui->Win();
+    EXPECT_EQ(w.ui->currentScore->text(), "1,234");
+    EXPECT_EQ(w.ui->bestScore->text(), c.best) << "a record says so, with this run's score";
   }
+}
+
+TEST(UIGameplayWin, TheRewardShownIsTheServedLevelBonusAndTheRecordIsStored) {
+  TempDir dir;
   ScreensWorld w(dir.path);
   w.score->OnStartGame();
   for (int i = 0; i < 1234; ++i) w.score->EarnScore();
-  ASSERT_EQ(w.score->Score(), 1234);
   w.ui->Win();
-  EXPECT_EQ(w.ui->currentScore->text(), "1,234");
-  EXPECT_EQ(w.ui->bestScore->text(), "BEST 1,000") << "the record of this run is merged only at unload";
   EXPECT_EQ(w.ui->moneyEarned->text(), "+30");
   BrenvoLibs::Config::CoinBonusEachLevel = 1500;
   w.ui->Win();
   EXPECT_EQ(w.ui->moneyEarned->text(), "+1,500");
+  EXPECT_EQ(Wallet::LevelReward(), 1500) << "what NEXT LEVEL pays";
+  BrenvoLibs::Config::CoinBonusEachLevel = -5;
+  w.ui->Win();
+  EXPECT_EQ(w.ui->moneyEarned->text(), "+0") << "a negative bonus takes nothing";
+  EXPECT_EQ(Wallet::LevelReward(), 0);
+  BrenvoLibs::Config::CoinBonusEachLevel = 30;
   w.Frames(20);
   EXPECT_TRUE(w.scene().Find("WinPanel")->activeInHierarchy());
   EXPECT_FALSE(w.scene().Find("LosePanel")->activeInHierarchy());

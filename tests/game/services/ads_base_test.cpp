@@ -56,7 +56,7 @@ TEST(AdsRewarded, ShowingFlagClearsTenSecondsAfterTheClose) {
   EXPECT_NEAR(w.eng.time().time - closedAt, 10.0, 2.0 / 60) << "cleared 10 s after the close";
 }
 
-TEST(AdsRewarded, ClosedEarlyGrantsNothingAndAFailedShowLeavesTheFlagOn) {
+TEST(AdsRewarded, ClosedEarlyGrantsNothingAndAFailedShowAsksForANewVideo) {
   {
     ServiceWorld w("duration=2,viewer=close_early");
     ShowWhenLoaded(w, std::string(Product::ClaimExtra));
@@ -68,9 +68,17 @@ TEST(AdsRewarded, ClosedEarlyGrantsNothingAndAFailedShowLeavesTheFlagOn) {
     ServiceWorld w("duration=2,viewer=fail_show");
     ShowWhenLoaded(w, std::string(Product::Continue), 30);
     EXPECT_TRUE(w.capture.Contains("HandleRewardedAdFailedToShow: "));
-    EXPECT_TRUE(w.signals.size() == 1 && w.signals[0].what == "reward_loaded") << "no reward, no close";
+    EXPECT_TRUE(w.Seen("close").empty() && w.Seen("reward Continue").empty()) << "no reward, no close";
     EXPECT_TRUE(w.facade->IsShowingAds()) << "nothing clears the flag after a failed show";
-    EXPECT_EQ(w.Count("rewarded requested"), 1) << "a failed show asks for no new video";
+    // A new video through the load-retry waits (5 s after a first failure, counted since the last load).
+    ASSERT_EQ(w.Count("rewarded requested"), 2);
+    EXPECT_NEAR(w.Ad("rewarded requested")[1].t - w.Ad("rewarded failed to show")[0].t, 5.0, 0.1);
+    EXPECT_TRUE(w.facade->RewardAdAvailable()) << "the offers can be used again";
+    w.facade->ShowRewardedAd(std::string(Product::Continue));
+    w.RunFor(40);
+    ASSERT_EQ(w.Count("rewarded requested"), 3);
+    EXPECT_NEAR(w.Ad("rewarded requested")[2].t - w.Ad("rewarded failed to show")[1].t, 5.0, 0.1)
+        << "the new video loaded in between: the count started again";
   }
 }
 
