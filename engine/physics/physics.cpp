@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -15,7 +16,43 @@ namespace engine {
 void Rigidbody::Awake() { engine().physics().Add(*this); }
 void Rigidbody::OnDestroy() { engine().physics().Remove(*this); }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+namespace {
+// A component found by a search of the hierarchy, searched again only after the hierarchy changed.
+template <class T, class Search>
+T* Found(T*& cached, uint32_t& cachedEpoch, uint32_t epoch, Search search) {
+  if (cachedEpoch != epoch) {
+    cached = search();
+    cachedEpoch = epoch;
+  }
+  return cached;
+}
+}  // namespace
+
+Collider* Rigidbody::OwnCollider() const {
+  return Found(collider_, colliderEpoch_, engine().hierarchyEpoch(),
+               [&] { return gameObject().GetComponent<Collider>(); });
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  return Found(body_, bodyEpoch_, engine().hierarchyEpoch(),
+               [&] { return gameObject().GetComponentInParent<Rigidbody>(); });
+}
+
+Aabb Collider::WorldBounds() const {
+  const GameObject& o = gameObject();
+  o.LocalToWorld();  // brings the stamp up to date with a clean matrix
+  const glm::vec3 size = SizeKey();
+  // Bitwise comparison: a -0 for a 0 must not keep a box built from the other.
+  auto same = [](const glm::vec3& x, const glm::vec3& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+  if (!boundsValid_ || boundsStamp_ != o.worldStamp() || !same(boundsCenter_, center) || !same(boundsSize_, size)) {
+    bounds_ = ComputeBounds();
+    boundsStamp_ = o.worldStamp();
+    boundsCenter_ = center;
+    boundsSize_ = size;
+    boundsValid_ = true;
+  }
+  return bounds_;
+}
 
 void Collider::Awake() { engine().physics().Add(*this); }
 void Collider::OnDestroy() { engine().physics().Remove(*this); }
@@ -31,7 +68,7 @@ Aabb BoundsOfBox(const glm::mat4& m, const glm::vec3& center, const glm::vec3& h
 }
 }  // namespace
 
-Aabb BoxCollider::WorldBounds() const { return BoundsOfBox(gameObject().LocalToWorld(), center, size * 0.5f); }
+Aabb BoxCollider::ComputeBounds() const { return BoundsOfBox(gameObject().LocalToWorld(), center, size * 0.5f); }
 
 glm::vec3 SphereCollider::WorldCenter() const { return glm::vec3(gameObject().LocalToWorld() * glm::vec4(center, 1.0f)); }
 
@@ -40,7 +77,7 @@ float SphereCollider::WorldRadius() const {
   return radius * std::max(s.x, std::max(s.y, s.z));
 }
 
-Aabb SphereCollider::WorldBounds() const {
+Aabb SphereCollider::ComputeBounds() const {
   glm::vec3 c = WorldCenter();
   float r = WorldRadius();
   return {c - glm::vec3(r), c + glm::vec3(r)};
@@ -91,7 +128,7 @@ void PhysicsWorld::Integrate(float dt) {
     if (w > 1e-6f) o.rotation(glm::angleAxis(w * dt, b->angularVelocity / w) * o.rotation());
     // Rest on the ground: the lowest point of the body's volume never goes below it.
     float bottom = p.y;
-    if (Collider* c = o.GetComponent<Collider>()) {
+    if (Collider* c = b->OwnCollider()) {
       o.position(p);
       bottom = c->WorldBounds().min.y;
     }
@@ -114,8 +151,11 @@ bool PhysicsWorld::Overlap(const Entry& a, const Entry& b) {
       y.max.z < x.min.z)
     return false;
   // Sphere pairs get the exact test; boxes use their world bounds.
-  auto* sa = dynamic_cast<const SphereCollider*>(a.collider);
-  auto* sb = dynamic_cast<const SphereCollider*>(b.collider);
+  auto sphere = [](const Collider* c) {
+    return c->shape() == Collider::Shape::Sphere ? static_cast<const SphereCollider*>(c) : nullptr;
+  };
+  const SphereCollider* sa = sphere(a.collider);
+  const SphereCollider* sb = sphere(b.collider);
   if (sa && sb) {
     float r = sa->WorldRadius() + sb->WorldRadius();
     glm::vec3 d = sa->WorldCenter() - sb->WorldCenter();

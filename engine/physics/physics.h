@@ -38,8 +38,11 @@ class Rigidbody : public ComponentOf<Rigidbody> {
 
  private:
   friend class PhysicsWorld;
+  Collider* OwnCollider() const;  // the first volume on its own object, cached
   glm::vec3 pendingMove_{0.0f};
   bool hasPendingMove_ = false;
+  mutable Collider* collider_ = nullptr;
+  mutable uint32_t colliderEpoch_ = 0;  // Engine::hierarchyEpoch when collider_ was found
 };
 
 struct Aabb {
@@ -48,11 +51,16 @@ struct Aabb {
 
 class Collider : public Component {
  public:
+  enum class Shape : uint8_t { Box, Sphere };
+
   bool isTrigger = false;
   glm::vec3 center{0.0f};  // local to the object
 
-  Rigidbody* attachedRigidbody() const;  // on this object or the nearest ancestor
-  virtual Aabb WorldBounds() const = 0;
+  Shape shape() const { return shape_; }
+  Rigidbody* attachedRigidbody() const;  // on this object or the nearest ancestor (cached)
+  // World-space bounds, cached: rebuilt when the object's world placement, `center` or the volume's size
+  // changed since the last call (the object's world stamp and the settings are kept beside the box).
+  Aabb WorldBounds() const;
   uint32_t serial() const { return serial_; }
 
   void Awake() override;
@@ -60,27 +68,44 @@ class Collider : public Component {
   void OnDestroy() override;
 
  protected:
-  Collider() = default;
-  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+  explicit Collider(Shape shape) : shape_(shape) {}
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center), shape_(o.shape_) {}
+  virtual Aabb ComputeBounds() const = 0;
+  virtual glm::vec3 SizeKey() const = 0;  // the shape's own settings, as the cache compares them
 
  private:
   friend class PhysicsWorld;
+  Shape shape_;
+  mutable Rigidbody* body_ = nullptr;
+  mutable uint32_t bodyEpoch_ = 0;  // Engine::hierarchyEpoch when body_ was found
+  mutable Aabb bounds_{};
+  mutable glm::vec3 boundsCenter_{0.0f}, boundsSize_{0.0f};
+  mutable uint32_t boundsStamp_ = 0;
+  mutable bool boundsValid_ = false;
   uint32_t serial_ = 0;
   uint32_t epoch_ = 0;  // bumped when the volume leaves the world: its old contacts no longer match
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {
  public:
+  BoxCollider() : ComponentOf(Shape::Box) {}
   glm::vec3 size{1.0f};  // local, before scale
-  Aabb WorldBounds() const override;
+
+ protected:
+  Aabb ComputeBounds() const override;
+  glm::vec3 SizeKey() const override { return size; }
 };
 
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {
  public:
+  SphereCollider() : ComponentOf(Shape::Sphere) {}
   float radius = 0.5f;  // local, scaled by the largest axis of the object's scale
-  Aabb WorldBounds() const override;
   glm::vec3 WorldCenter() const;
   float WorldRadius() const;
+
+ protected:
+  Aabb ComputeBounds() const override;
+  glm::vec3 SizeKey() const override { return glm::vec3(radius); }
 };
 
 // One per engine. Holds every body and volume of every live scene.
