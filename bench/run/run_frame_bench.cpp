@@ -66,7 +66,8 @@ void BM_RunFrameCombo5(benchmark::State& state) {
     const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     state.counters["median_us"] = median;
     state.counters["p99_us"] = p99;
-    std::printf("per frame: median %.2f us (goal <= 16), p99 %.2f us (goal <= 30), %zu frames\n", median, p99,
+    if (times.size() >= 1000)  // the short calls Google Benchmark makes to size a repetition say nothing
+      std::printf("per frame: median %.2f us (goal <= 16), p99 %.2f us (goal <= 30), %zu frames\n", median, p99,
                 times.size());
   }
 }

@@ -9,6 +9,7 @@
 // - The broad phase sorts volumes along the run axis (z) and sweeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -58,13 +59,15 @@ class Collider : public Component {
 
   Shape shape() const { return shape_; }
   Rigidbody* attachedRigidbody() const;  // on this object or the nearest ancestor (cached)
+  Rigidbody* attachedRigidbody(uint32_t hierarchyEpoch) const;  // the same, with Engine::hierarchyEpoch() at hand
   // World-space bounds, cached: rebuilt when the object's world placement, `center` or the volume's size
   // changed since the last call (the object's world stamp and the settings are kept beside the box).
   Aabb WorldBounds() const;
   uint32_t serial() const { return serial_; }
 
   void Awake() override;
-  void OnDisable() override { ++epoch_; }
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  protected:
@@ -84,6 +87,7 @@ class Collider : public Component {
   mutable bool boundsValid_ = false;
   uint32_t serial_ = 0;
   uint32_t epoch_ = 0;  // bumped when the volume leaves the world: its old contacts no longer match
+  size_t liveIndex_ = SIZE_MAX;  // place in PhysicsWorld's list of enabled volumes on active objects
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {
@@ -119,9 +123,13 @@ class PhysicsWorld {
   void Remove(Rigidbody& b);
   void Add(Collider& c);
   void Remove(Collider& c);
+  // A volume takes part in the sweep from its OnEnable to its OnDisable (enabled, on an active object).
+  void Enter(Collider& c);
+  void Leave(Collider& c);
 
   // One tick: apply moves, integrate free bodies, find new contacts, then tell both sides.
-  void Step(float dt);
+  // `hierarchyEpoch`: Engine::hierarchyEpoch(), for the volumes' cached bodies.
+  void Step(float dt, uint32_t hierarchyEpoch);
 
   size_t ActiveContactCount() const { return contacts_.size(); }
 
@@ -132,15 +140,22 @@ class PhysicsWorld {
     bool operator<(const ContactKey& o) const;
   };
   struct Entry {
-    Collider* collider;
     Aabb box;
+    Collider* collider;
+    Rigidbody* body;   // valid once bodyKnown: looked up only for volumes that overlap something
+    uint32_t serial;
+    bool trigger;
+    bool bodyKnown;
   };
   void Integrate(float dt);
-  void FindContacts();
+  void FindContacts(uint32_t hierarchyEpoch);
   static bool Overlap(const Entry& a, const Entry& b);
 
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
+  // The volumes that take part, kept in the order of the last sweep so that the next sort, of nearly
+  // sorted entries, is an insertion sort (the order is total: where a box starts along z, then serial).
+  std::vector<Collider*> live_;
   std::vector<Entry> sweep_;
   std::vector<ContactKey> contacts_;  // sorted
   std::vector<ContactKey> next_;

@@ -66,6 +66,7 @@ void Scene::List(Component& c) {
   if (c.listed_ || c.destroyed_) return;
   c.listed_ = true;
   ++listVersion_;
+  startsPending_ = true;
   if (listed_.empty() || listed_.back()->order_ < c.order_) {
     listed_.push_back(&c);
     return;
@@ -101,14 +102,17 @@ void Scene::ForEachListed(bool onlyOlder, F f) {
   }
 }
 
-bool Scene::Runs(const Component* c) {
-  return c->started_ && c->enabled() && !c->destroyed_ && c->gameObject().activeInHierarchy();
-}
+// A listed component is on an active object and not destroyed (see List): that part needs no test.
+bool Scene::Runs(const Component* c) { return c->started_ && c->enabled_; }
 
 void Scene::RunStarts() {
+  // Nothing became startable since the last walk that left none: a component becomes startable only
+  // by being listed (its object turned active, or it was added there) or by being enabled.
+  if (!startsPending_) return;
+  startsPending_ = false;
   // Components created by a Start are met in the same walk.
   ForEachListed(false, [](Component* c) {
-    if (!c->started_ && c->awoken_ && c->enabled() && !c->destroyed_ && c->gameObject().activeInHierarchy()) {
+    if (!c->started_ && c->awoken_ && c->enabled_) {
       c->started_ = true;
       c->Start();
     }
@@ -129,8 +133,7 @@ void Scene::UpdateAll() {
 
 void Scene::RoutinesAll() {
   ForEachListed(true, [](Component* c) {
-    if ((c->timers_.empty() && c->routines_.empty()) || c->destroyed_ || !c->gameObject().activeInHierarchy()) return;
-    c->StepRoutinesAndTimers();
+    if (!c->timers_.empty() || !c->routines_.empty()) c->StepRoutinesAndTimers();
   });
 }
 

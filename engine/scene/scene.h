@@ -44,6 +44,7 @@ class Scene {
  private:
   friend class Engine;
   friend class GameObject;
+  friend class Component;
 
   GameObject& NewObject(std::string name);  // no lifecycle: for copies and building
   void GoLive();
@@ -82,6 +83,7 @@ class Scene {
   std::vector<Component*> listed_;      // those on active objects, in the same order
   uint64_t nextOrder_ = 0;
   uint32_t listVersion_ = 0;  // moves whenever listed_ changes, so a walk finds its place again
+  bool startsPending_ = false;  // set by List and by enabling a component; cleared by a walk of RunStarts
   std::vector<GameObject*> pendingDestroy_;
   bool hasDestroyed_ = false;
 };
