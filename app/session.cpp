@@ -458,6 +458,12 @@ bool Session::Init(std::string* error) {
   // The bank is made on a worker while the window opens and the boot screen shows (at least 2 s; music
   // starts after it). It is taken at the first frame that finds it done, or, when a sound is asked for
   // sooner, by that call, which waits for it. Headless runs never make it, so they are not touched.
+#ifdef __EMSCRIPTEN__
+  if (!options_.headless) {  // the page has no threads: made here, before the first frame
+    st->bank = SoundBank::Build();
+    st->bank.Fill(*st->sound);
+  }
+#else
   if (!options_.headless) {
     State* s = st.get();
     s->bankPending = std::async(std::launch::async, &SoundBank::Build);
@@ -467,6 +473,7 @@ bool Session::Init(std::string* error) {
         s->TakeBank();
     });
   }
+#endif
   // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
   // follows the `viewer` setting, so that their reports stay reproducible.
   if (!options_.headless) {
