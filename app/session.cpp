@@ -10,8 +10,10 @@
 #include "game/services/ads_manager.h"
 #include "game/services/services_template.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #if TWINCHOP_HAVE_SDL
 #include "platform/openal/openal_backend.h"
 #include "platform/sdl/adapters.h"
@@ -312,6 +314,7 @@ struct Session::State {
   std::shared_ptr<Brenvo::TestAdScreen> adScreen;
   std::unique_ptr<engine::PlatformServices> desktop;  // the window's device adapters
   SoundBank bank;
+  std::future<SoundBank> bankPending;  // the bank being synthesised on a worker (window only)
   RunLog log;
   LevelCatalogues catalogues;
   GameContent content;
@@ -327,6 +330,19 @@ struct Session::State {
   engine::Engine engine;  // last: it goes first, while everything its objects use still exists
 
   explicit State(uint64_t seed) : engine(engine::EngineOptions{seed}) {}
+
+  // Takes the finished bank (waiting for it if need be) and gives the sound player its clips.
+  void TakeBank() {
+    if (!bankPending.valid()) return;
+    try {
+      bank = bankPending.get();
+    } catch (const std::exception& e) {  // out of memory on the worker: play on with the placeholders
+      engine::Log::Get().Error(std::string("the sounds could not be made: ") + e.what());
+      return;
+    }
+    bank.Fill(*sound);
+    sound->awaitClips = nullptr;
+  }
 };
 
 Session::Session(Options options) : options_(std::move(options)) {}
@@ -440,10 +456,25 @@ bool Session::Init(std::string* error) {
   st->sound = project.Resolve<SoundManager>();
   // The synthesised music and effects for a player's ears; headless runs keep the named placeholders
   // (the recording backend needs no samples, and building the bank costs time).
-  if (!options_.headless) {
+  // The bank is made on a worker while the window opens and the boot screen shows (at least 2 s; music
+  // starts after it). It is taken at the first frame that finds it done, or, when a sound is asked for
+  // sooner, by that call, which waits for it. Headless runs never make it, so they are not touched.
+#ifdef __EMSCRIPTEN__
+  if (!options_.headless) {  // the page has no threads: made here, before the first frame
     st->bank = SoundBank::Build();
     st->bank.Fill(*st->sound);
   }
+#else
+  if (!options_.headless) {
+    State* s = st.get();
+    s->bankPending = std::async(std::launch::async, &SoundBank::Build);
+    s->sound->awaitClips = [s] { s->TakeBank(); };
+    eng.AddPreFrameHook([s] {
+      if (s->bankPending.valid() && s->bankPending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        s->TakeBank();
+    });
+  }
+#endif
   // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
   // follows the `viewer` setting, so that their reports stay reproducible.
   if (!options_.headless) {

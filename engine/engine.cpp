@@ -189,7 +189,7 @@ void Engine::Tick(float realDeltaSeconds) {
     time_.fixedTime += kFixed;
     time_.inFixedStep = true;
     ForEachLiveScene([](Scene& s) { s.FixedUpdateAll(); });
-    physics_.Step(Time::kFixedDeltaTime);
+    physics_.Step(Time::kFixedDeltaTime, hierarchyEpoch_);
     time_.inFixedStep = false;
     ForEachLiveScene([](Scene& s) { s.RunStarts(); });
   }

@@ -80,6 +80,10 @@ class Engine {
   PreferenceStore& prefs();
   void SetPrefs(PreferenceStore* store) { prefs_ = store; }
 
+  // Moves whenever a component is added, an object is reparented or destroyed: caches of what is found
+  // up a hierarchy (the body a volume belongs to) compare it.
+  uint32_t hierarchyEpoch() const { return hierarchyEpoch_; }
+
   ObjectSlot* AllocateSlot(GameObject* object);
   void ReleaseSlot(ObjectSlot* slot);
 
@@ -116,6 +120,9 @@ class Engine {
   double fixedAccumulator_ = 0;
   bool inFrame_ = false;
   int sceneLoads_ = 0;
+  uint32_t hierarchyEpoch_ = 1;  // 0 is never current: a fresh cache starts stale
+  friend class GameObject;
+  friend class Scene;
 };
 
 }  // namespace engine

@@ -1,5 +1,9 @@
-// One engine frame with 300 active objects that carry bodies and volumes, plus heap allocations per frame
-// in steady state (the goal is 0). Run: ./build/bench_engine
+// One engine frame over a scene shaped like a run: two knives (a kinematic rig each, its blade a trigger
+// one level down) moving along two lanes of fruit, each fruit a parent with two pieces that carry a body
+// and a trigger volume (depth 2, as in the game), a few of them turning; the blades' depth keeps tens of
+// contacts open, as chopping does. Timed for 100 to 3200 bodies, with how the cost grows (Google
+// Benchmark's fit) and heap allocations per frame in steady state (the goal is 0).
+//   Run: ./build/bench_engine   (pin it: taskset -c N ./build/bench_engine)
 #include <benchmark/benchmark.h>
 
 #include "bench/common/alloc_counter.h"
@@ -7,54 +11,79 @@
 
 namespace {
 
+constexpr float kLaneX = 0.6f;       // lanes at -kLaneX and +kLaneX
+constexpr float kFruitGap = 0.8f;    // along z, per lane
+constexpr float kBladeDepth = 8.0f;  // a blade spans about ten fruit: twenty pieces, so tens of contacts
+constexpr float kSpeed = 8.0f;       // units per second, the game's at combo 5
+
+// Turns about its own x axis: its bounds change every frame but never reach its neighbours.
 class Spinner : public engine::ComponentOf<Spinner> {
  public:
-  void Update() override { gameObject().RotateLocal({0, 30 * time().deltaTime, 0}); }
+  void Update() override { gameObject().RotateLocal({30 * time().deltaTime, 0, 0}); }
 };
 
+// Moves its rig along z and back to the start after the last fruit, so a long run keeps chopping.
 class Mover : public engine::ComponentOf<Mover> {
  public:
+  float end = 0;
   void FixedUpdate() override {
     auto* rb = gameObject().GetComponent<engine::Rigidbody>();
-    rb->MovePosition(gameObject().position() + glm::vec3(0, 0, 8 * time().DeltaTime()));
+    glm::vec3 p = gameObject().position() + glm::vec3(0, 0, kSpeed * time().DeltaTime());
+    if (p.z > end) p.z = 0;
+    rb->MovePosition(p);
   }
 };
 
-void BuildScene(engine::Scene& s, int objects) {
-  // A moving rig with a trigger, like the knives, and rows of kinematic pieces on two lanes.
-  engine::GameObject& rig = s.CreateObject("rig");
-  rig.AddComponent<engine::Rigidbody>();
-  rig.AddComponent<Mover>();
-  engine::GameObject& blade = s.CreateObject("blade", &rig);
-  auto& bc = blade.AddComponent<engine::BoxCollider>();
-  bc.isTrigger = true;
-  bc.size = {2, 1, 0.2f};
-  for (int i = 0; i < objects; ++i) {
-    engine::GameObject& o = s.CreateObject("piece");
-    o.position({(i % 2) ? 0.5f : -0.5f, 0.3f, 2.0f + 0.5f * static_cast<float>(i / 2)});
-    o.tag("Slice");
-    o.AddComponent<engine::Rigidbody>();
-    o.AddComponent<engine::BoxCollider>().isTrigger = true;
-    o.AddComponent<Spinner>();
+void BuildScene(engine::Scene& s, int bodies) {
+  const int fruitPerLane = bodies / 4;  // two pieces a fruit, two lanes
+  for (int lane = 0; lane < 2; ++lane) {
+    const float x = lane ? kLaneX : -kLaneX;
+    engine::GameObject& rig = s.CreateObject("rig");
+    rig.position({x, 0.5f, 0});
+    rig.AddComponent<engine::Rigidbody>();
+    rig.AddComponent<Mover>().end = kFruitGap * static_cast<float>(fruitPerLane);
+    engine::GameObject& blade = s.CreateObject("blade", &rig);
+    auto& bc = blade.AddComponent<engine::BoxCollider>();
+    bc.isTrigger = true;
+    bc.size = {0.5f, 1, kBladeDepth};
+    for (int i = 0; i < fruitPerLane; ++i) {
+      engine::GameObject& fruit = s.CreateObject("fruit");
+      fruit.position({x, 0.3f, 2.0f + kFruitGap * static_cast<float>(i)});
+      for (int side = 0; side < 2; ++side) {
+        engine::GameObject& piece = s.CreateObject("piece", &fruit);
+        piece.localPosition({side ? 0.12f : -0.12f, 0, 0});
+        piece.tag("Slice");
+        piece.AddComponent<engine::Rigidbody>();
+        auto& box = piece.AddComponent<engine::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {0.2f, 0.4f, 0.4f};
+        if (i % 10 == 0) piece.AddComponent<Spinner>();
+      }
+    }
   }
 }
 
-void BM_EngineFrame300(benchmark::State& state) {
+void BM_EngineFrame(benchmark::State& state) {
+  const int bodies = static_cast<int>(state.range(0));
   engine::Engine eng;
-  eng.RegisterScene("Bench", [](engine::Scene& s) { BuildScene(s, 300); });
+  eng.RegisterScene("Bench", [bodies](engine::Scene& s) { BuildScene(s, bodies); });
   eng.LoadScene("Bench");
   for (int i = 0; i < 120; ++i) eng.Tick(1.0f / 60);  // warm up: every buffer at its working size
   long long before = bench::Allocations();
   int64_t frames = 0;
+  size_t contacts = 0;
   for (auto _ : state) {
     eng.Tick(1.0f / 60);
+    contacts += eng.physics().ActiveContactCount();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames ? frames : 1);
-  state.counters["contacts"] = static_cast<double>(eng.physics().ActiveContactCount());
+  const double n = static_cast<double>(frames ? frames : 1);
+  state.SetComplexityN(bodies);
+  state.counters["bodies"] = bodies;
+  state.counters["contacts"] = static_cast<double>(contacts) / n;  // open at once, mean over the frames
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::Allocations() - before) / n;
 }
-BENCHMARK(BM_EngineFrame300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrame)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Arg(3200)->Unit(benchmark::kMicrosecond)->Complexity();
 
 }  // namespace
 

@@ -1,7 +1,13 @@
 // One simulated frame of a real run at combo 5 with both lanes full (both knives held, level 1 with an
 // endless goal so the run never finishes), and heap allocations per frame after the start (goal: 0).
-// Run: ./build/bench_run
+// Besides Google Benchmark's mean per repetition it times every frame on its own and gives the median
+// and the 99th percentile over all of them (goals: 16 us and 30 us), and the objects the frame walks.
+// Run: ./build/bench_run   (pin it: taskset -c N ./build/bench_run)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +17,7 @@
 #include "engine/engine.h"
 #include "game/scoring/score_manager.h"
 #include "game/scoring/speed_helper.h"
+#include "app/run_figures.h"
 #include "game/services/config.h"
 
 namespace {
@@ -29,16 +36,40 @@ void BM_RunFrameCombo5(benchmark::State& state) {
   auto* score = session.engine().activeScene()->container().TryResolve<ScoreManager>();
   state.counters["combo"] = score ? score->Combo() : 0;
   state.counters["speed"] = SpeedHelper::Speed();
+  std::vector<float> times;  // microseconds per frame, reserved so that timing allocates nothing
+  times.reserve(static_cast<size_t>(1) << 22);
   long long before = bench::Allocations();
   int64_t frames = 0;
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     session.Step();
+    const auto t1 = std::chrono::steady_clock::now();
+    if (times.size() < times.capacity()) times.push_back(std::chrono::duration<float, std::micro>(t1 - t0).count());
     ++frames;
   }
   const long long made = bench::Allocations() - before;
   state.counters["allocs"] = static_cast<double>(made);  // in all the measured frames together
   state.counters["allocs_per_frame"] = static_cast<double>(made) / static_cast<double>(frames ? frames : 1);
-  state.counters["objects"] = static_cast<double>(session.engine().activeScene()->ObjectCount());
+  engine::Scene& scene = *session.engine().activeScene();
+  const app::LiveFigures live = app::CountLive(session.engine(), &scene);
+  int64_t active = 0;
+  for (const auto& o : scene.objects()) active += o->activeInHierarchy() ? 1 : 0;
+  for (const auto& o : session.engine().projectScene().objects()) active += o->activeInHierarchy() ? 1 : 0;
+  state.counters["objects"] = static_cast<double>(live.liveObjects);  // live in the project and play scenes
+  state.counters["active"] = static_cast<double>(active);             // of them, active in hierarchy
+  state.counters["pooled"] = static_cast<double>(live.pooled);        // copies kept by the lanes' pools
+  state.counters["components"] = static_cast<double>(scene.ComponentCount());
+  state.counters["walked"] = static_cast<double>(scene.ListedComponentCount());  // what the passes visit
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["median_us"] = median;
+    state.counters["p99_us"] = p99;
+    if (times.size() >= 1000)  // the short calls Google Benchmark makes to size a repetition say nothing
+      std::printf("per frame: median %.2f us (goal <= 16), p99 %.2f us (goal <= 30), %zu frames\n", median, p99,
+                times.size());
+  }
 }
 BENCHMARK(BM_RunFrameCombo5)->Unit(benchmark::kMicrosecond);
 

@@ -3,7 +3,10 @@
 // itself as a fresh process --runs times (default 10), so each figure comes with its spread; the clock
 // starts in the parent just before the child is started, so the time covers fork, exec and loading
 // the libraries.
-//   Run: ./build/bench_startup [--runs N]
+// With --window: the game's window to its first frame drawn (swapped) beside an empty SDL2 + GLES3
+// program's first frame (open a window of the same size and settings, clear, swap), in fresh processes
+// taking turns under one private Xvfb, and their ratio (goal: at most 1.3).
+//   Run: ./build/bench_startup [--runs N] [--window]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,9 @@
 
 #include "app/session.h"
 #include "bench/common/window_bench.h"
+#include "platform/gles/gl.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/windowed_loop.h"
 
 namespace {
 
@@ -61,8 +67,68 @@ int Child(long long startedNanos) {
   return 0;
 }
 
+// The window both programs open: the game's own size and settings, no vsync (the swap must not wait).
+platform::sdl::WindowOptions StartWindow() {
+  platform::sdl::WindowOptions w;
+  w.vsync = false;
+  w.fitToDisplay = false;
+  return w;
+}
+
+// The empty program: a window, one clear and swap. Prints "<ms from the start to the swap>".
+int ChildEmpty(long long startedNanos) {
+  platform::sdl::Window window;
+  std::string error;
+  if (!window.Open(StartWindow(), &error)) {
+    std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
+    return 1;
+  }
+  const glm::ivec2 size = window.drawableSize();
+  glViewport(0, 0, size.x, size.y);
+  glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  window.Swap();
+  std::printf("%.3f\n", MillisSince(startedNanos));
+  return 0;
+}
+
+// The game in its window to the end of its first frame drawn. Prints "<ms from the start to the swap>".
+int ChildWindow(long long startedNanos) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("twinchop-bench-startup-" + std::to_string(getpid()))).string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  app::Options o;
+  o.dataDir = dir;
+  double firstFrameMs = -1;
+  std::string error;
+  {
+    app::Session session(o);
+    if (!session.Init(&error)) {
+      std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
+      return 1;
+    }
+    platform::sdl::WindowedOptions wo;
+    wo.window = StartWindow();
+    wo.frames = 1;
+    wo.fixedStep = true;
+    platform::sdl::WindowedHooks hooks;
+    hooks.step = [&](float seconds) { return session.Step(seconds); };
+    hooks.frameDrawn = [&](const gles::FrameStats&, double) {
+      if (firstFrameMs < 0) firstFrameMs = MillisSince(startedNanos);
+    };
+    if (!platform::sdl::RunWindowed(session.engine(), wo, hooks, &error)) {
+      std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
+      return 1;
+    }
+    session.Finish(&error);
+  }
+  std::filesystem::remove_all(dir);
+  std::printf("%.3f\n", firstFrameMs);
+  return firstFrameMs < 0 ? 1 : 0;
+}
+
 // Starts this program again as a child and reads its one line.
-bool RunChild(std::vector<double>* figures) {
+bool RunChild(std::vector<double>* figures, const char* mode = "--child") {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const std::string started = std::to_string(NowNanos());
@@ -71,7 +137,7 @@ bool RunChild(std::vector<double>* figures) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    execl("/proc/self/exe", "bench_startup", "--child", started.c_str(), static_cast<char*>(nullptr));
+    execl("/proc/self/exe", "bench_startup", mode, started.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -85,28 +151,63 @@ bool RunChild(std::vector<double>* figures) {
   const size_t end = out.find_last_not_of('\n');
   const size_t start = end == std::string::npos ? 0 : out.rfind('\n', end);
   double f[4];
-  if (std::sscanf(out.c_str() + (start == std::string::npos ? 0 : start + 1), "%lf %lf %lf %lf", &f[0], &f[1], &f[2], &f[3]) != 4)
-    return false;
-  figures->assign(f, f + 4);
+  const int n = std::sscanf(out.c_str() + (start == std::string::npos ? 0 : start + 1), "%lf %lf %lf %lf", &f[0], &f[1],
+                            &f[2], &f[3]);
+  if (n < 1) return false;
+  figures->assign(f, f + n);
   return true;
+}
+
+int WindowMode(int runs) {
+  tools::XvfbDisplay xvfb;  // one display for both, started before either is timed
+  if (!bench::StartDisplay(xvfb, false, 540, 960, "bench_startup")) return 1;
+  std::vector<double> empty, game, ratios;
+  for (int r = 0; r < runs; ++r) {  // turns: empty, game, so that other work weighs on both alike
+    std::vector<double> e, g;
+    if (!RunChild(&e, "--child-empty") || !RunChild(&g, "--child-window")) {
+      std::fprintf(stderr, "bench_startup: window run %d failed\n", r + 1);
+      return 1;
+    }
+    empty.push_back(e[0]);
+    game.push_back(g[0]);
+    ratios.push_back(g[0] / e[0]);
+  }
+  std::printf("bench_startup: window, 540x960 under a private Xvfb, %d turns of fresh processes (ms: median, min .. max)\n",
+              runs);
+  auto row = [](const char* name, const std::vector<double>& v) {
+    std::printf("  %-54s %8.2f  %8.2f .. %8.2f\n", name, bench::Percentile(v, 0.5), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+  };
+  row("empty SDL2 + GLES3 program: start to first swap", empty);
+  row("the game: start to its first frame drawn", game);
+  std::printf("  ratio of the medians %.2f (goal <= 1.3); per turn %.2f .. %.2f\n",
+              bench::Percentile(game, 0.5) / bench::Percentile(empty, 0.5), *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 10;
+  bool window = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--child") return Child(i + 1 < argc ? std::atoll(argv[i + 1]) : 0);
+    if (a == "--child-empty") return ChildEmpty(i + 1 < argc ? std::atoll(argv[i + 1]) : 0);
+    if (a == "--child-window") return ChildWindow(i + 1 < argc ? std::atoll(argv[i + 1]) : 0);
     if (a == "--runs" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
       runs = std::atoi(argv[++i]);
+    } else if (a == "--window") {
+      window = true;
     } else if (a.rfind("--benchmark", 0) == 0) {
       // ./dev bench hands every program the same options; Google Benchmark's are not ours.
     } else {
-      std::fprintf(stderr, "usage: bench_startup [--runs N]\n");
+      std::fprintf(stderr, "usage: bench_startup [--runs N] [--window]\n");
       return 2;
     }
   }
+  if (window) return WindowMode(runs);
   std::vector<std::vector<double>> columns(4);
   for (int r = 0; r < runs; ++r) {
     std::vector<double> f;

@@ -389,11 +389,14 @@ bool Animator::ExitReached(const AnimatorTransition& t, const LayerRuntime& lr) 
 void Animator::Write(Target& t, float value) {
   GameObject* o = t.object.get();
   if (!o) return;  // destroyed since binding
-  Transform& tf = o->transform();
   if (IsPosition(t.channel)) {
-    tf.localPosition[Axis(t.channel, AnimatedChannel::PositionX)] = value;
+    glm::vec3 p = o->localPosition();
+    p[Axis(t.channel, AnimatedChannel::PositionX)] = value;
+    o->localPosition(p);
   } else if (IsScale(t.channel)) {
-    tf.localScale[Axis(t.channel, AnimatedChannel::ScaleX)] = value;
+    glm::vec3 sc = o->localScale();
+    sc[Axis(t.channel, AnimatedChannel::ScaleX)] = value;
+    o->localScale(sc);
   } else if (IsRotation(t.channel)) {
     RotationTarget& r = rotations_[static_cast<size_t>(t.rotation)];
     r.euler[Axis(t.channel, AnimatedChannel::RotationX)] = value;
@@ -435,7 +438,7 @@ bool Animator::Sample(size_t layer, uint32_t generation) {
   for (RotationTarget& r : rotations_) {
     if (!r.dirty) continue;
     r.dirty = false;
-    if (GameObject* o = r.object.get()) o->transform().localRotation = glm::quat(glm::radians(r.euler));
+    if (GameObject* o = r.object.get()) o->localRotation(glm::quat(glm::radians(r.euler)));
   }
   return true;
 }

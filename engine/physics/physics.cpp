@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -15,9 +16,51 @@ namespace engine {
 void Rigidbody::Awake() { engine().physics().Add(*this); }
 void Rigidbody::OnDestroy() { engine().physics().Remove(*this); }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+namespace {
+// A component found by a search of the hierarchy, searched again only after the hierarchy changed.
+template <class T, class Search>
+T* Found(T*& cached, uint32_t& cachedEpoch, uint32_t epoch, Search search) {
+  if (cachedEpoch != epoch) {
+    cached = search();
+    cachedEpoch = epoch;
+  }
+  return cached;
+}
+}  // namespace
+
+Collider* Rigidbody::OwnCollider() const {
+  return Found(collider_, colliderEpoch_, engine().hierarchyEpoch(),
+               [&] { return gameObject().GetComponent<Collider>(); });
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return attachedRigidbody(engine().hierarchyEpoch()); }
+
+Rigidbody* Collider::attachedRigidbody(uint32_t hierarchyEpoch) const {
+  return Found(body_, bodyEpoch_, hierarchyEpoch, [&] { return gameObject().GetComponentInParent<Rigidbody>(); });
+}
+
+Aabb Collider::WorldBounds() const {
+  const GameObject& o = gameObject();
+  o.LocalToWorld();  // brings the stamp up to date with a clean matrix
+  const glm::vec3 size = SizeKey();
+  // Bitwise comparison: a -0 for a 0 must not keep a box built from the other.
+  auto same = [](const glm::vec3& x, const glm::vec3& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+  if (!boundsValid_ || boundsStamp_ != o.worldStamp() || !same(boundsCenter_, center) || !same(boundsSize_, size)) {
+    bounds_ = ComputeBounds();
+    boundsStamp_ = o.worldStamp();
+    boundsCenter_ = center;
+    boundsSize_ = size;
+    boundsValid_ = true;
+  }
+  return bounds_;
+}
 
 void Collider::Awake() { engine().physics().Add(*this); }
+void Collider::OnEnable() { engine().physics().Enter(*this); }
+void Collider::OnDisable() {
+  ++epoch_;
+  engine().physics().Leave(*this);
+}
 void Collider::OnDestroy() { engine().physics().Remove(*this); }
 
 namespace {
@@ -31,7 +74,7 @@ Aabb BoundsOfBox(const glm::mat4& m, const glm::vec3& center, const glm::vec3& h
 }
 }  // namespace
 
-Aabb BoxCollider::WorldBounds() const { return BoundsOfBox(gameObject().LocalToWorld(), center, size * 0.5f); }
+Aabb BoxCollider::ComputeBounds() const { return BoundsOfBox(gameObject().LocalToWorld(), center, size * 0.5f); }
 
 glm::vec3 SphereCollider::WorldCenter() const { return glm::vec3(gameObject().LocalToWorld() * glm::vec4(center, 1.0f)); }
 
@@ -40,7 +83,7 @@ float SphereCollider::WorldRadius() const {
   return radius * std::max(s.x, std::max(s.y, s.z));
 }
 
-Aabb SphereCollider::WorldBounds() const {
+Aabb SphereCollider::ComputeBounds() const {
   glm::vec3 c = WorldCenter();
   float r = WorldRadius();
   return {c - glm::vec3(r), c + glm::vec3(r)};
@@ -56,8 +99,26 @@ void PhysicsWorld::Add(Collider& c) {
   c.serial_ = ++nextSerial_;
   colliders_.push_back(&c);
   sweep_.reserve(colliders_.size());
+  live_.reserve(colliders_.size());
 }
+void PhysicsWorld::Enter(Collider& c) {
+  if (c.liveIndex_ != SIZE_MAX) return;
+  c.liveIndex_ = live_.size();
+  live_.push_back(&c);
+}
+
+void PhysicsWorld::Leave(Collider& c) {
+  if (c.liveIndex_ == SIZE_MAX) return;
+  // The last one takes its place: the next sort puts it back where it belongs.
+  Collider* last = live_.back();
+  live_[c.liveIndex_] = last;
+  last->liveIndex_ = c.liveIndex_;
+  live_.pop_back();
+  c.liveIndex_ = SIZE_MAX;
+}
+
 void PhysicsWorld::Remove(Collider& c) {
+  Leave(c);
   std::erase(colliders_, &c);
   ++c.epoch_;
   // A contact still waiting to be told in this step is dropped, without shifting the others.
@@ -91,7 +152,7 @@ void PhysicsWorld::Integrate(float dt) {
     if (w > 1e-6f) o.rotation(glm::angleAxis(w * dt, b->angularVelocity / w) * o.rotation());
     // Rest on the ground: the lowest point of the body's volume never goes below it.
     float bottom = p.y;
-    if (Collider* c = o.GetComponent<Collider>()) {
+    if (Collider* c = b->OwnCollider()) {
       o.position(p);
       bottom = c->WorldBounds().min.y;
     }
@@ -114,8 +175,11 @@ bool PhysicsWorld::Overlap(const Entry& a, const Entry& b) {
       y.max.z < x.min.z)
     return false;
   // Sphere pairs get the exact test; boxes use their world bounds.
-  auto* sa = dynamic_cast<const SphereCollider*>(a.collider);
-  auto* sb = dynamic_cast<const SphereCollider*>(b.collider);
+  auto sphere = [](const Collider* c) {
+    return c->shape() == Collider::Shape::Sphere ? static_cast<const SphereCollider*>(c) : nullptr;
+  };
+  const SphereCollider* sa = sphere(a.collider);
+  const SphereCollider* sb = sphere(b.collider);
   if (sa && sb) {
     float r = sa->WorldRadius() + sb->WorldRadius();
     glm::vec3 d = sa->WorldCenter() - sb->WorldCenter();
@@ -132,34 +196,49 @@ bool PhysicsWorld::Overlap(const Entry& a, const Entry& b) {
   return true;
 }
 
-void PhysicsWorld::FindContacts() {
+void PhysicsWorld::FindContacts(uint32_t hierarchyEpoch) {
   sweep_.clear();
-  for (Collider* c : colliders_)
-    if (c->enabled() && c->gameObject().activeInHierarchy()) sweep_.push_back({c, c->WorldBounds()});
-  std::sort(sweep_.begin(), sweep_.end(), [](const Entry& a, const Entry& b) {
+  for (Collider* c : live_) sweep_.push_back({c->WorldBounds(), c, nullptr, c->serial_, c->isTrigger, false});
+  auto before = [](const Entry& a, const Entry& b) {
     if (a.box.min.z != b.box.min.z) return a.box.min.z < b.box.min.z;
-    return a.collider->serial_ < b.collider->serial_;
-  });
+    return a.serial < b.serial;
+  };
+  for (size_t i = 1; i < sweep_.size(); ++i) {
+    if (!before(sweep_[i], sweep_[i - 1])) continue;
+    Entry moving = sweep_[i];
+    size_t k = i;
+    for (; k > 0 && before(moving, sweep_[k - 1]); --k) sweep_[k] = sweep_[k - 1];
+    sweep_[k] = moving;
+  }
+  for (size_t i = 0; i < sweep_.size(); ++i) {
+    live_[i] = sweep_[i].collider;
+    live_[i]->liveIndex_ = i;
+  }
   next_.clear();
   enters_.clear();
+  auto body = [hierarchyEpoch](Entry& e) {
+    if (!e.bodyKnown) {
+      e.body = e.collider->attachedRigidbody(hierarchyEpoch);
+      e.bodyKnown = true;
+    }
+    return e.body;
+  };
+  // The tests are pure, so the cheap ones come first; the contacts found and their order are the same.
   for (size_t i = 0; i < sweep_.size(); ++i) {
-    const Entry& a = sweep_[i];
-    Rigidbody* ba = nullptr;
-    bool baKnown = false;
-    for (size_t j = i + 1; j < sweep_.size() && sweep_[j].box.min.z <= a.box.max.z; ++j) {
-      const Entry& b = sweep_[j];
-      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-      if (!Overlap(a, b)) continue;
-      if (!baKnown) {
-        ba = a.collider->attachedRigidbody();
-        baKnown = true;
-      }
-      Rigidbody* bb = b.collider->attachedRigidbody();
+    Entry& a = sweep_[i];
+    const float end = a.box.max.z;
+    for (size_t j = i + 1; j < sweep_.size() && sweep_[j].box.min.z <= end; ++j) {
+      Entry& b = sweep_[j];
+      if (!a.trigger && !b.trigger) continue;
+      Rigidbody* ba = body(a);
+      Rigidbody* bb = body(b);
       if (!ba && !bb) continue;
       if (ba == bb) continue;  // volumes of one body never touch each other
-      Collider* lo = a.collider->serial_ < b.collider->serial_ ? a.collider : b.collider;
-      Collider* hi = lo == a.collider ? b.collider : a.collider;
-      ContactKey key{lo->serial_, lo->epoch_, hi->serial_, hi->epoch_};
+      if (!Overlap(a, b)) continue;
+      const bool aLow = a.serial < b.serial;
+      const Entry& lo = aLow ? a : b;
+      const Entry& hi = aLow ? b : a;
+      ContactKey key{lo.serial, lo.collider->epoch_, hi.serial, hi.collider->epoch_};
       next_.push_back(key);
       if (!std::binary_search(contacts_.begin(), contacts_.end(), key)) enters_.push_back({a.collider, b.collider});
     }
@@ -168,9 +247,9 @@ void PhysicsWorld::FindContacts() {
   contacts_.swap(next_);
 }
 
-void PhysicsWorld::Step(float dt) {
+void PhysicsWorld::Step(float dt, uint32_t hierarchyEpoch) {
   Integrate(dt);
-  FindContacts();
+  FindContacts(hierarchyEpoch);
   // Tell both sides. A contact whose volume stopped taking part (disabled, deactivated, destroyed) during
   // earlier callbacks of this step is not told any more: a finish line switched off by the first knife
   // that touched it is not touched again by the second in the same tick.

@@ -9,6 +9,7 @@
 // - The broad phase sorts volumes along the run axis (z) and sweeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,8 +39,11 @@ class Rigidbody : public ComponentOf<Rigidbody> {
 
  private:
   friend class PhysicsWorld;
+  Collider* OwnCollider() const;  // the first volume on its own object, cached
   glm::vec3 pendingMove_{0.0f};
   bool hasPendingMove_ = false;
+  mutable Collider* collider_ = nullptr;
+  mutable uint32_t colliderEpoch_ = 0;  // Engine::hierarchyEpoch when collider_ was found
 };
 
 struct Aabb {
@@ -48,39 +52,64 @@ struct Aabb {
 
 class Collider : public Component {
  public:
+  enum class Shape : uint8_t { Box, Sphere };
+
   bool isTrigger = false;
   glm::vec3 center{0.0f};  // local to the object
 
-  Rigidbody* attachedRigidbody() const;  // on this object or the nearest ancestor
-  virtual Aabb WorldBounds() const = 0;
+  Shape shape() const { return shape_; }
+  Rigidbody* attachedRigidbody() const;  // on this object or the nearest ancestor (cached)
+  Rigidbody* attachedRigidbody(uint32_t hierarchyEpoch) const;  // the same, with Engine::hierarchyEpoch() at hand
+  // World-space bounds, cached: rebuilt when the object's world placement, `center` or the volume's size
+  // changed since the last call (the object's world stamp and the settings are kept beside the box).
+  Aabb WorldBounds() const;
   uint32_t serial() const { return serial_; }
 
   void Awake() override;
-  void OnDisable() override { ++epoch_; }
+  void OnEnable() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
  protected:
-  Collider() = default;
-  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+  explicit Collider(Shape shape) : shape_(shape) {}
+  Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center), shape_(o.shape_) {}
+  virtual Aabb ComputeBounds() const = 0;
+  virtual glm::vec3 SizeKey() const = 0;  // the shape's own settings, as the cache compares them
 
  private:
   friend class PhysicsWorld;
+  Shape shape_;
+  mutable Rigidbody* body_ = nullptr;
+  mutable uint32_t bodyEpoch_ = 0;  // Engine::hierarchyEpoch when body_ was found
+  mutable Aabb bounds_{};
+  mutable glm::vec3 boundsCenter_{0.0f}, boundsSize_{0.0f};
+  mutable uint32_t boundsStamp_ = 0;
+  mutable bool boundsValid_ = false;
   uint32_t serial_ = 0;
   uint32_t epoch_ = 0;  // bumped when the volume leaves the world: its old contacts no longer match
+  size_t liveIndex_ = SIZE_MAX;  // place in PhysicsWorld's list of enabled volumes on active objects
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {
  public:
+  BoxCollider() : ComponentOf(Shape::Box) {}
   glm::vec3 size{1.0f};  // local, before scale
-  Aabb WorldBounds() const override;
+
+ protected:
+  Aabb ComputeBounds() const override;
+  glm::vec3 SizeKey() const override { return size; }
 };
 
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {
  public:
+  SphereCollider() : ComponentOf(Shape::Sphere) {}
   float radius = 0.5f;  // local, scaled by the largest axis of the object's scale
-  Aabb WorldBounds() const override;
   glm::vec3 WorldCenter() const;
   float WorldRadius() const;
+
+ protected:
+  Aabb ComputeBounds() const override;
+  glm::vec3 SizeKey() const override { return glm::vec3(radius); }
 };
 
 // One per engine. Holds every body and volume of every live scene.
@@ -94,9 +123,13 @@ class PhysicsWorld {
   void Remove(Rigidbody& b);
   void Add(Collider& c);
   void Remove(Collider& c);
+  // A volume takes part in the sweep from its OnEnable to its OnDisable (enabled, on an active object).
+  void Enter(Collider& c);
+  void Leave(Collider& c);
 
   // One tick: apply moves, integrate free bodies, find new contacts, then tell both sides.
-  void Step(float dt);
+  // `hierarchyEpoch`: Engine::hierarchyEpoch(), for the volumes' cached bodies.
+  void Step(float dt, uint32_t hierarchyEpoch);
 
   size_t ActiveContactCount() const { return contacts_.size(); }
 
@@ -107,15 +140,22 @@ class PhysicsWorld {
     bool operator<(const ContactKey& o) const;
   };
   struct Entry {
-    Collider* collider;
     Aabb box;
+    Collider* collider;
+    Rigidbody* body;   // valid once bodyKnown: looked up only for volumes that overlap something
+    uint32_t serial;
+    bool trigger;
+    bool bodyKnown;
   };
   void Integrate(float dt);
-  void FindContacts();
+  void FindContacts(uint32_t hierarchyEpoch);
   static bool Overlap(const Entry& a, const Entry& b);
 
   std::vector<Rigidbody*> bodies_;
   std::vector<Collider*> colliders_;
+  // The volumes that take part, kept in the order of the last sweep so that the next sort, of nearly
+  // sorted entries, is an insertion sort (the order is total: where a box starts along z, then serial).
+  std::vector<Collider*> live_;
   std::vector<Entry> sweep_;
   std::vector<ContactKey> contacts_;  // sorted
   std::vector<ContactKey> next_;

@@ -24,6 +24,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::enabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (on && gameObject_) gameObject_->scene().startsPending_ = true;
   if (!gameObject_ || !awoken_ || !gameObject_->activeInHierarchy() || destroyed_) return;
   if (on && !enabledCalled_) {
     enabledCalled_ = true;

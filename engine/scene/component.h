@@ -12,6 +12,7 @@
 // copied hierarchy maps those references in OnCloned().
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,8 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
+  bool listed_ = false;  // in its scene's list of components on active objects
+  uint64_t order_ = 0;   // place in its scene's creation order: the order of every pass
   std::vector<Timer> timers_;
   std::vector<RunningRoutine> routines_;
   std::vector<RunningRoutine> stopped_;  // stopped while one of them was running: freed after it yields

@@ -27,7 +27,9 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   c.gameObject_ = this;
   components_.push_back(std::move(component));
   scene_->Register(c);
+  ++engine().hierarchyEpoch_;  // a body or volume added here may change what nearby volumes attach to
   if (activeInHierarchy_) {
+    scene_->List(c);
     c.awoken_ = true;
     c.Awake();
     if (c.enabled_ && activeInHierarchy_ && !c.enabledCalled_) {
@@ -47,7 +49,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::RefreshActive(bool parentActive) {
   bool now = parentActive && activeSelf_ && scene_->live() && !destroyPending_;
   if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
+  SetActiveInHierarchy(now);
   if (now) {
     // Index loops: a component's Awake may add components (they wake in Attach).
     for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
@@ -74,10 +76,33 @@ void GameObject::RefreshActive(bool parentActive) {
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
 }
 
-glm::mat4 GameObject::LocalToWorld() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), transform_.localPosition) * glm::mat4_cast(transform_.localRotation) *
-                    glm::scale(glm::mat4(1.0f), transform_.localScale);
-  return parent_ ? parent_->LocalToWorld() * local : local;
+void GameObject::SetActiveInHierarchy(bool now) {
+  activeInHierarchy_ = now;
+  for (const auto& c : components_) {
+    if (now)
+      scene_->List(*c);
+    else
+      scene_->Unlist(*c);
+  }
+}
+
+const glm::mat4& GameObject::LocalToWorld() const {
+  if (worldDirty_) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), transform_.localPosition) *
+                      glm::mat4_cast(transform_.localRotation) * glm::scale(glm::mat4(1.0f), transform_.localScale);
+    world_ = parent_ ? parent_->LocalToWorld() * local : local;
+    worldDirty_ = false;
+  }
+  return world_;
+}
+
+void GameObject::MarkWorldDirty() {
+  // A stale object's descendants are stale already (see the invariant in the header): stop there.
+  // The stamp still moves so that a cache taken since the last rebuild is dropped.
+  ++worldStamp_;
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (GameObject* c : children_) c->MarkWorldDirty();
 }
 
 glm::vec3 GameObject::position() const {
@@ -87,10 +112,10 @@ glm::vec3 GameObject::position() const {
 
 void GameObject::position(const glm::vec3& world) {
   if (!parent_) {
-    transform_.localPosition = world;
+    SetLocal(transform_.localPosition, world);
     return;
   }
-  transform_.localPosition = glm::vec3(glm::inverse(parent_->LocalToWorld()) * glm::vec4(world, 1.0f));
+  SetLocal(transform_.localPosition, glm::vec3(glm::inverse(parent_->LocalToWorld()) * glm::vec4(world, 1.0f)));
 }
 
 glm::quat GameObject::rotation() const {
@@ -98,7 +123,7 @@ glm::quat GameObject::rotation() const {
 }
 
 void GameObject::rotation(const glm::quat& world) {
-  transform_.localRotation = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+  SetLocal(transform_.localRotation, parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 glm::vec3 GameObject::lossyScale() const {
@@ -106,7 +131,7 @@ glm::vec3 GameObject::lossyScale() const {
 }
 
 void GameObject::RotateLocal(const glm::vec3& eulerDegrees) {
-  transform_.localRotation = transform_.localRotation * glm::quat(glm::radians(eulerDegrees));
+  SetLocal(transform_.localRotation, transform_.localRotation * glm::quat(glm::radians(eulerDegrees)));
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
@@ -121,11 +146,13 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkWorldDirty();
+  ++engine().hierarchyEpoch_;
   if (worldPositionStays) {
     position(worldPos);
     rotation(worldRot);
     glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
-    transform_.localScale = worldScale / ps;
+    SetLocal(transform_.localScale, worldScale / ps);
   }
   if (scene_->live()) RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }

@@ -3,6 +3,8 @@
 // effect at the end of the frame. Hold other objects through ObjectRef / Ref<T>, not raw pointers.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,20 +46,23 @@ class GameObject {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
 
-  // Transform.
-  Transform& transform() { return transform_; }
+  // Transform. The world matrix is cached: every setter below marks this object and its descendants
+  // stale (MarkWorldDirty), and LocalToWorld() rebuilds a stale one from its parent's and clears the flag.
+  // Invariant: a clean object has clean ancestors, so a stale one has only stale descendants.
   const Transform& transform() const { return transform_; }
-  glm::mat4 LocalToWorld() const;
+  const glm::mat4& LocalToWorld() const;
+  // Bumped each time the world placement may have changed: caches derived from it (collider bounds) compare it.
+  uint32_t worldStamp() const { return worldStamp_; }
   glm::vec3 position() const;
   void position(const glm::vec3& world);
   glm::quat rotation() const;
   void rotation(const glm::quat& world);
   glm::vec3 localPosition() const { return transform_.localPosition; }
-  void localPosition(const glm::vec3& p) { transform_.localPosition = p; }
+  void localPosition(const glm::vec3& p) { SetLocal(transform_.localPosition, p); }
   glm::quat localRotation() const { return transform_.localRotation; }
-  void localRotation(const glm::quat& q) { transform_.localRotation = q; }
+  void localRotation(const glm::quat& q) { SetLocal(transform_.localRotation, q); }
   glm::vec3 localScale() const { return transform_.localScale; }
-  void localScale(const glm::vec3& s) { transform_.localScale = s; }
+  void localScale(const glm::vec3& s) { SetLocal(transform_.localScale, s); }
   glm::vec3 lossyScale() const;
   // Turns by Euler angles in degrees about the object's own axes.
   void RotateLocal(const glm::vec3& eulerDegrees);
@@ -115,6 +120,15 @@ class GameObject {
 
   void Attach(std::unique_ptr<Component> component);
   void RefreshActive(bool parentActive);  // recomputes activeInHierarchy and runs the lifecycle
+  void SetActiveInHierarchy(bool now);     // the flag and the scene's list of active components together
+  // Stores the value; a value that differs in any bit makes the world matrix stale.
+  template <class V>
+  void SetLocal(V& field, const V& value) {
+    if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+    field = value;
+    MarkWorldDirty();
+  }
+  void MarkWorldDirty();
 
   Scene* scene_;
   ObjectSlot* slot_ = nullptr;
@@ -124,6 +138,9 @@ class GameObject {
   bool activeInHierarchy_ = false;  // set when the scene goes live
   bool destroyPending_ = false;
   Transform transform_;
+  mutable glm::mat4 world_{1.0f};
+  mutable bool worldDirty_ = true;
+  uint32_t worldStamp_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

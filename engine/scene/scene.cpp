@@ -2,6 +2,7 @@
 #include "engine/scene/scene.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/assert.h"
 #include "engine/engine.h"
@@ -59,52 +60,93 @@ void Scene::GoLive() {
   }
 }
 
-bool Scene::Runs(const Component* c) {
-  return c->started_ && c->enabled() && !c->destroyed_ && c->gameObject().activeInHierarchy();
+bool Scene::EarlierThan(const Component* c, uint64_t order) { return c->order_ < order; }
+
+void Scene::List(Component& c) {
+  if (c.listed_ || c.destroyed_) return;
+  c.listed_ = true;
+  ++listVersion_;
+  startsPending_ = true;
+  if (listed_.empty() || listed_.back()->order_ < c.order_) {
+    listed_.push_back(&c);
+    return;
+  }
+  listed_.insert(std::lower_bound(listed_.begin(), listed_.end(), c.order_, EarlierThan), &c);
 }
 
-void Scene::RunStarts() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c->started_ && c->awoken_ && c->enabled() && !c->destroyed_ && c->gameObject().activeInHierarchy()) {
-      c->started_ = true;
-      c->Start();
+void Scene::Unlist(Component& c) {
+  if (!c.listed_) return;
+  c.listed_ = false;
+  ++listVersion_;
+  auto at = std::lower_bound(listed_.begin(), listed_.end(), c.order_, EarlierThan);
+  ENGINE_ASSERT(at != listed_.end() && *at == &c, "Scene::Unlist: the list of active components lost its order");
+  listed_.erase(at);
+}
+
+template <class F>
+void Scene::ForEachListed(bool onlyOlder, F f) {
+  const uint64_t limit = onlyOlder ? nextOrder_ : UINT64_MAX;
+  size_t i = 0;
+  while (i < listed_.size()) {
+    Component* c = listed_[i];
+    const uint64_t order = c->order_;
+    if (order >= limit) break;
+    const uint32_t version = listVersion_;
+    f(c);
+    if (version == listVersion_) {
+      ++i;
+    } else {  // f changed the list: go on after the one just met, wherever it is now
+      i = static_cast<size_t>(std::lower_bound(listed_.begin(), listed_.end(), order + 1, EarlierThan) -
+                              listed_.begin());
     }
   }
 }
 
+// A listed component is on an active object and not destroyed (see List): that part needs no test.
+bool Scene::Runs(const Component* c) { return c->started_ && c->enabled_; }
+
+void Scene::RunStarts() {
+  // Nothing became startable since the last walk that left none: a component becomes startable only
+  // by being listed (its object turned active, or it was added there) or by being enabled.
+  if (!startsPending_) return;
+  startsPending_ = false;
+  // Components created by a Start are met in the same walk.
+  ForEachListed(false, [](Component* c) {
+    if (!c->started_ && c->awoken_ && c->enabled_) {
+      c->started_ = true;
+      c->Start();
+    }
+  });
+}
+
 void Scene::FixedUpdateAll() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Runs(components_[i])) components_[i]->FixedUpdate();
+  ForEachListed(true, [](Component* c) {
+    if (Runs(c)) c->FixedUpdate();
+  });
 }
 
 void Scene::UpdateAll() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Runs(components_[i])) components_[i]->Update();
+  ForEachListed(true, [](Component* c) {
+    if (Runs(c)) c->Update();
+  });
 }
 
 void Scene::RoutinesAll() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if ((c->timers_.empty() && c->routines_.empty()) || c->destroyed_ || !c->gameObject().activeInHierarchy())
-      continue;
-    c->StepRoutinesAndTimers();
-  }
+  ForEachListed(true, [](Component* c) {
+    if (!c->timers_.empty() || !c->routines_.empty()) c->StepRoutinesAndTimers();
+  });
 }
 
 void Scene::AnimationAll() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Runs(components_[i])) components_[i]->OnAnimationUpdate();
+  ForEachListed(true, [](Component* c) {
+    if (Runs(c)) c->OnAnimationUpdate();
+  });
 }
 
 void Scene::LateUpdateAll() {
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Runs(components_[i])) components_[i]->LateUpdate();
+  ForEachListed(true, [](Component* c) {
+    if (Runs(c)) c->LateUpdate();
+  });
 }
 
 void Scene::DestroyNow(GameObject& object) {
@@ -120,8 +162,10 @@ void Scene::DestroyNow(GameObject& object) {
   }
   for (auto& c : object.components_) {
     if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+    Unlist(*c);
     c->destroyed_ = true;
   }
+  ++engine_->hierarchyEpoch_;  // bodies and volumes that went may have been what others attached to
   if (object.parent_) std::erase(object.parent_->children_, &object);
   object.parent_ = nullptr;
   object.destroyPending_ = true;
@@ -149,6 +193,7 @@ void Scene::DestroyAll() {
     if (!o.parent_ && o.slot_) DestroyNow(o);
   }
   components_.clear();
+  listed_.clear();
   objects_.clear();
   container_.Clear();
 }

@@ -38,14 +38,30 @@ class Scene {
   GameObject* Find(std::string_view name) const;  // first object of that name
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t ObjectCount() const { return objects_.size(); }
+  size_t ComponentCount() const { return components_.size(); }
+  size_t ListedComponentCount() const { return listed_.size(); }  // on active objects: what the passes walk
 
  private:
   friend class Engine;
   friend class GameObject;
+  friend class Component;
 
   GameObject& NewObject(std::string name);  // no lifecycle: for copies and building
   void GoLive();
-  void Register(Component& c) { components_.push_back(&c); }
+  void Register(Component& c) {
+    c.order_ = nextOrder_++;
+    components_.push_back(&c);
+  }
+  // The passes walk only components on active objects: an object's components are listed when it
+  // becomes active in hierarchy and unlisted when it stops (or is destroyed), kept in creation order.
+  void List(Component& c);
+  void Unlist(Component& c);
+  // Calls f on each listed component in creation order, as a walk over all of them would meet it: the
+  // list may change under f (one listed later in the order is still met, one unlisted is not). With
+  // `onlyOlder`, components created after the walk began are left for the next one.
+  template <class F>
+  void ForEachListed(bool onlyOlder, F f);
+  static bool EarlierThan(const Component* c, uint64_t order);
   static bool Runs(const Component* c);
   void RunStarts();
   void FixedUpdateAll();
@@ -63,7 +79,11 @@ class Scene {
   bool live_ = false;
   Container container_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;
+  std::vector<Component*> components_;  // every component, in creation order
+  std::vector<Component*> listed_;      // those on active objects, in the same order
+  uint64_t nextOrder_ = 0;
+  uint32_t listVersion_ = 0;  // moves whenever listed_ changes, so a walk finds its place again
+  bool startsPending_ = false;  // set by List and by enabling a component; cleared by a walk of RunStarts
   std::vector<GameObject*> pendingDestroy_;
   bool hasDestroyed_ = false;
 };

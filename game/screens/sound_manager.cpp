@@ -4,10 +4,12 @@
 #include "engine/audio/audio_mixer.h"
 
 void SoundManager::PlaySound(const Clip& clip) {
+  AwaitClips();  // `clip` is one of the fields it fills
   if (audioSource && clip) audioSource->PlayOneShot(clip, 1.0f);
 }
 
 void SoundManager::SwitchMusic(const Clip& clip) {
+  AwaitClips();
   if (!musicSource) return;
   musicSource->Stop();
   musicSource->clip(clip);

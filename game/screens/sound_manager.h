@@ -3,7 +3,9 @@
 // music mixer's "Pitch" receives the inverse factor.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -18,6 +20,9 @@ class SoundManager : public engine::ComponentOf<SoundManager> {
   engine::AudioSource* musicSource = nullptr;  // its output group's mixer exposes "Pitch"
   Clip musicMenu, musicPlay, musicGameOver;
   Clip buttonSound, winSound, loseRightSound, loseLeftSound, buySound, notEnoughMoneySound, hitSound;
+  // Set while the clips above are still being made on a worker: run once before anything plays, it waits
+  // for them and fills them in, so that nothing plays a clip that is not finished.
+  std::function<void()> awaitClips;
 
   void PlaySound(const Clip& clip);
   void PlayButton() { PlaySound(buttonSound); }
@@ -39,4 +44,7 @@ class SoundManager : public engine::ComponentOf<SoundManager> {
 
  private:
   void SwitchMusic(const Clip& clip);
+  void AwaitClips() {
+    if (awaitClips) std::exchange(awaitClips, nullptr)();
+  }
 };

@@ -38,14 +38,17 @@ glm::mat4 LookFrom(glm::vec3 eye, glm::vec3 target) {
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
+void Renderer::PrepareCpu(engine::Engine& engine) {
+  if (cpuReady_) return;
+  scene_.BuildModels(engine);
+  std::string fontError;
+  if (!font_.Init(&fontError)) engine::Log::Get().Error(fontError);  // the game still plays, without text
+  sprites_.Init(font_);
+  cpuReady_ = true;
+}
+
 bool Renderer::Init(engine::Engine& engine, std::string* error) {
-  if (!cpuReady_) {
-    scene_.BuildModels(engine);
-    std::string fontError;
-    if (!font_.Init(&fontError)) engine::Log::Get().Error(fontError);  // the game still plays, without text
-    sprites_.Init(font_);
-    cpuReady_ = true;
-  }
+  PrepareCpu(engine);
   if (!scene_.InitGL(error) || !ui_.InitGL(error)) {
     ContextLost();
     return false;

@@ -37,6 +37,10 @@ class Renderer {
 
   // False with a one-line `error` when the GL side cannot be made (a shader the driver refuses, say).
   bool Init(engine::Engine& engine, std::string* error);
+  // The CPU side alone (models, font, sprites): needs no context, so it may run on a worker while the
+  // window opens, as long as nothing else touches the engine or this renderer meanwhile. Init skips it
+  // when it has run.
+  void PrepareCpu(engine::Engine& engine);
   void ContextLost();
   void Release();  // deletes the GL objects; the context must be current
   bool ready() const { return ready_; }

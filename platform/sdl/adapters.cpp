@@ -5,9 +5,15 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -62,38 +68,83 @@ std::string WithoutTrailingSlash(std::string path) {
 constexpr unsigned kRouteUp = 0x0001;      // RTF_UP
 constexpr unsigned kRouteReject = 0x0200;  // RTF_REJECT
 
+// Calls `line(fields, count)` for each line of `path` split at blanks, reading into fixed storage so that
+// a check allocates nothing (lines longer than the storage are skipped). False when the file can't be read.
+template <class F>
+bool ForEachLineFields(const std::string& path, F line) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[1024];
+  char current[256];
+  size_t length = 0;
+  bool tooLong = false;
+  auto finish = [&] {
+    if (!tooLong && length > 0) {
+      std::array<std::string_view, 12> fields;
+      size_t count = 0;
+      size_t i = 0;
+      while (i < length && count < fields.size()) {
+        while (i < length && (current[i] == ' ' || current[i] == '\t')) ++i;
+        const size_t from = i;
+        while (i < length && current[i] != ' ' && current[i] != '\t') ++i;
+        if (i > from) fields[count++] = std::string_view(current + from, i - from);
+      }
+      line(fields, count);
+    }
+    length = 0;
+    tooLong = false;
+  };
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t k = 0; k < got; ++k) {
+      if (buffer[k] == '\n') {
+        finish();
+      } else if (length < sizeof(current)) {
+        current[length++] = buffer[k];
+      } else {
+        tooLong = true;
+      }
+    }
+  }
+  finish();
+  ::close(fd);
+  return true;
+}
+
+unsigned HexFlags(std::string_view text) {
+  unsigned value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  return value;
+}
+
+bool Up(unsigned flags) { return (flags & kRouteUp) && !(flags & kRouteReject); }
+
 // 0: no default route, 1: one is up, -1: the table can't be read.
 int DefaultRouteIn4(const std::string& table) {
-  std::ifstream in(table);
-  if (!in) return -1;
-  std::string line;
-  std::getline(in, line);  // the column titles
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string iface, destination, gateway;
-    unsigned flags = 0;
-    if (!(fields >> iface >> destination >> gateway >> std::hex >> flags)) continue;
-    if (destination == "00000000" && (flags & kRouteUp) && !(flags & kRouteReject) && iface != "lo") return 1;
-  }
-  return 0;
+  bool found = false;
+  bool titles = true;
+  // Iface Destination Gateway Flags ...
+  if (!ForEachLineFields(table, [&](const auto& f, size_t n) {
+        if (std::exchange(titles, false) || n < 4) return;
+        if (f[1] == "00000000" && Up(HexFlags(f[3])) && f[0] != "lo") found = true;
+      }))
+    return -1;
+  return found ? 1 : 0;
 }
 
 int DefaultRouteIn6(const std::string& table) {
-  std::ifstream in(table);
-  if (!in) return -1;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string destination, prefix, source, sourcePrefix, nextHop, metric, refs, use, iface;
-    unsigned flags = 0;
-    if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refs >> use >>
-          std::hex >> flags >> iface))
-      continue;
-    if (destination == std::string(32, '0') && prefix == "00" && (flags & kRouteUp) &&
-        !(flags & kRouteReject) && iface != "lo")
-      return 1;
-  }
-  return 0;
+  bool found = false;
+  // destination prefix source source-prefix next-hop metric refs use flags iface
+  if (!ForEachLineFields(table, [&](const auto& f, size_t n) {
+        if (n < 10) return;
+        if (f[0] == std::string_view("00000000000000000000000000000000") && f[1] == "00" && Up(HexFlags(f[8])) &&
+            f[9] != "lo")
+          found = true;
+      }))
+    return -1;
+  return found ? 1 : 0;
 }
 
 }  // namespace
@@ -193,6 +244,16 @@ void DesktopPlatform::Update() {
 }
 
 engine::Reachability DesktopPlatform::InternetReachability() const {
+  // The ads facade asks several times a frame: the tables are read again only after a while.
+  const uint64_t now = options_.clockMs();
+  if (reachabilityKnown_ && now - reachabilityCheckedMs_ < kReachabilityRecheckMs) return reachability_;
+  reachabilityKnown_ = true;
+  reachabilityCheckedMs_ = now;
+  reachability_ = ReadReachability();
+  return reachability_;
+}
+
+engine::Reachability DesktopPlatform::ReadReachability() const {
   const int v4 = DefaultRouteIn4(options_.routeTable);
   const int v6 = DefaultRouteIn6(options_.route6Table);
   if (v4 == 1 || v6 == 1 || (v4 < 0 && v6 < 0)) return engine::Reachability::ViaLocalAreaNetwork;

@@ -55,8 +55,10 @@ class DesktopPlatform : public engine::PlatformServices {
   void CancelVibration() override;
   // A default route (IPv4 or IPv6) in the routing table counts as reachable over the local network; none
   // means not reachable. Where the table can't be read (not Linux) the answer is reachable and the network
-  // request itself reports failure. Reads a small kernel file: no waiting on the network.
+  // request itself reports failure. Reads a small kernel file (at most once per kReachabilityRecheckMs,
+  // allocating nothing): no waiting on the network.
   engine::Reachability InternetReachability() const override;
+  static constexpr uint64_t kReachabilityRecheckMs = 2000;  // a lost network shows within 2 s
   std::string DataPath() const override { return dataPath_; }
   std::string TargetName() const override { return "desktop"; }
 
@@ -66,6 +68,7 @@ class DesktopPlatform : public engine::PlatformServices {
  private:
   explicit DesktopPlatform(DesktopPlatformOptions options, std::string dataPath);
   void StartSegment(uint64_t now);
+  engine::Reachability ReadReachability() const;
 
   DesktopPlatformOptions options_;
   std::string dataPath_;
@@ -75,6 +78,9 @@ class DesktopPlatform : public engine::PlatformServices {
   uint64_t segmentEnd_ = 0;
   bool patternActive_ = false;
   bool buzzing_ = false;
+  mutable engine::Reachability reachability_ = engine::Reachability::NotReachable;
+  mutable uint64_t reachabilityCheckedMs_ = 0;
+  mutable bool reachabilityKnown_ = false;
 };
 
 }  // namespace platform

@@ -45,9 +45,13 @@ bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const W
     wo.vsync = false;
     wo.fitToDisplay = false;  // pictures come out at the size asked for
   }
-  if (!window.Open(wo, error)) return false;
-
+  // The renderer's models, font and sprites need no context: they are built on a worker while the window
+  // and its context open (the engine is not stepped meanwhile).
   gles::Renderer renderer;
+  std::thread prepare([&] { renderer.PrepareCpu(engine); });
+  const bool opened = window.Open(wo, error);
+  prepare.join();
+  if (!opened) return false;
   if (!renderer.Init(engine, error)) return false;
   if (hooks.renderer) hooks.renderer(&renderer);
 
