@@ -397,7 +397,7 @@ std::vector<Screen> Screens() {
     screens.push_back({"pause" + tag, size, {}, "", "", paused, "pause", 500, {}, PausedChecks});
     screens.push_back({"pause_resumed" + tag, size, {}, "", "", paused, "pause", 500, {{0.5, "tap resume"}},
                        ResumedChecks});
-    screens.push_back({"test_ad" + tag, size, {}, "\"Level\":4", "", holdBoth, "lose", 700, {{0.2, "tap revive"}},
+    screens.push_back({"test_ad" + tag, size, {}, "\"Level\":4", "", holdBoth, "lose", 3600, {{0.2, "tap revive"}},
                        TestAdChecks});
   }
   return screens;
