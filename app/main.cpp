@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
+#include "app/stop_signals.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
@@ -34,6 +35,7 @@ bool RunWindowed(app::Session& session, const app::Options& o, std::string* erro
   engine::Engine& eng = session.engine();
   platform::sdl::WindowedHooks hooks;
   hooks.step = [&](float seconds) {
+    if (app::StopRequested()) return false;  // a stop signal: closed as the window's close button does
     if (!session.Step(seconds)) return false;  // the asked-for attempts are played
     return o.maxSeconds < 0 || eng.time().time < o.maxSeconds - 1e-9;
   };
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twinchop: cannot open log file '%s'\n", o.logFile.c_str());
     return 2;
   }
+  // Before the window backend starts: it leaves handlers already set alone.
+  app::InstallStopSignals();
   // Crash tests ask for a journal of every save (see JournalingFileOps); it outlives the session.
   const std::unique_ptr<engine::FileOps> saveJournal = engine::JournalingFileOps::FromEnvironment();
   app::Session session(o);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -37,6 +38,9 @@ class JournalingFileOps final : public FileOps {
     return real_.ReadFile(path, maxBytes, out);
   }
   int FsyncDir(const std::string& dir) override { return real_.FsyncDir(dir); }
+  int ListFolder(const std::string& dir, std::vector<std::string>* names) override {
+    return real_.ListFolder(dir, names);
+  }
 
  private:
   int Append(std::string_view content);

@@ -80,6 +80,10 @@ class FaultyFileOps final : public FileOps {
     if (Fails("read " + Name(path))) return error_;
     return real_.ReadFile(path, maxBytes, out);
   }
+  // Not counted: listing changes nothing on disk.
+  int ListFolder(const std::string& dir, std::vector<std::string>* names) override {
+    return real_.ListFolder(dir, names);
+  }
   int FsyncDir(const std::string& dir) override {
     if (Fails("fsync folder")) return error_;
     return real_.FsyncDir(dir);
