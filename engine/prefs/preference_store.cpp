@@ -446,6 +446,7 @@ void PreferenceStore::StartBackgroundSaves(SaveCadence cadence) {
 }
 
 void PreferenceStore::TakeSnapshot(std::chrono::steady_clock::time_point now) {
+  if (snapshotsDone_.load() >= snapshots_) outstandingSince_ = frames_;  // the oldest unwritten one
   const std::uint64_t number = ++snapshots_;
   snapshotGeneration_ = generation_;
   framesSinceSnapshot_ = 0;
@@ -479,6 +480,7 @@ void PreferenceStore::Pump(std::chrono::steady_clock::time_point now) {
       observer_(observed_);
     }
   }
+  ++frames_;
   if (framesSinceSnapshot_ < (1 << 20)) ++framesSinceSnapshot_;
   const bool changed = generation_ != snapshotGeneration_;
   const bool retry = lastWriteFailed_ && framesSinceSnapshot_ >= cadence_.retryFrames;
@@ -486,8 +488,8 @@ void PreferenceStore::Pump(std::chrono::steady_clock::time_point now) {
       (framesSinceSnapshot_ >= cadence_.gapFrames || now - lastSnapshot_ >= cadence_.gapWall)) {
     TakeSnapshot(now);
   }
-  if (cadence_.waitAfterFrames >= 0 && framesSinceSnapshot_ >= cadence_.waitAfterFrames &&
-      snapshotsDone_.load() < snapshots_) {
+  if (cadence_.waitAfterFrames >= 0 && snapshotsDone_.load() < snapshots_ &&
+      frames_ - outstandingSince_ >= cadence_.waitAfterFrames) {
     Flush();
   }
 }

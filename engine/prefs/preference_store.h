@@ -169,6 +169,8 @@ class PreferenceStore {
   std::uint64_t snapshotGeneration_ = 0;
   std::uint64_t snapshots_ = 0;
   int framesSinceSnapshot_ = 1 << 20;
+  std::int64_t frames_ = 0;            // Pump calls
+  std::int64_t outstandingSince_ = 0;  // the frame of the oldest snapshot not yet written
   std::chrono::steady_clock::time_point lastSnapshot_{};
   SaveCadence cadence_;
 

@@ -90,7 +90,12 @@ class FaultyFileOps final : public FileOps {
   }
 
  private:
-  static std::string Name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+  // A file's name; every temp file of the store reads as "prefs.json.tmp", whatever its unique ending.
+  static std::string Name(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (const auto tmp = name.find(".tmp-"); tmp != std::string::npos) name.resize(tmp + 4);
+    return name;
+  }
 
   bool Fails(std::string call, bool isWrite = false) {
     ++calls_;
