@@ -174,19 +174,21 @@ Opened OpenCopy(const std::string& dir, const std::string& copy) {
   return o;
 }
 
-// A session that saves often: on the menu it adds coins, buys in both shops and flips a setting; then the
-// bot plays one level while the developer panel opens the rate popup (which saves at once) every few seconds.
+// A session that changes much at once: on the menu it adds coins, buys in both shops and flips a setting;
+// then the bot plays one level while the developer panel opens the rate popup (which saves at once) twice.
+// Headless play runs about a hundred times faster than the clock, so the popups come well over 300 ms
+// (wall) after the menu's changes: a game that waited for them (or for its exit) to save would be caught.
 std::string SessionScript() {
   std::string text =
       "2.05 tap dev_add_coins\n2.1 tap shop_knife_open\n2.15 tap unlock\n2.2 tap shop_knife_close\n"
       "2.25 tap shop_fruit_open\n2.3 tap unlock\n2.35 tap shop_fruit_close\n"
       "2.4 tap settings_open\n2.45 tap settings_music\n2.5 tap settings_close\n";
-  for (int t = 4; t < 150; t += 5) text += std::to_string(t) + " tap dev_rate\n";
+  text += "45 tap dev_rate\n100 tap dev_rate\n";
   return text;
 }
 
 std::vector<std::string> SessionArgs(const std::string& dir, const std::string& script, std::uint64_t seed) {
-  return {TWINCHOP_BINARY, "--headless", "--bot", "--dev",  "--levels",           "1",        "--max-seconds",
+  return {TWINCHOP_BINARY, "--headless", "--bot", "--dev",  "--levels",           "3",        "--max-seconds",
           "150",           "--data-dir", dir,     "--seed", std::to_string(seed), "--script", script};
 }
 
