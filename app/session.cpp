@@ -66,8 +66,10 @@ constexpr size_t kAudioRecordLength = 1024;  // sound commands the headless reco
 // (steady clock, nanoseconds) it held it from, one line each, so a test can tell what a kill may lose.
 constexpr const char* kChangeJournalVariable = "TWINCHOP_CHANGE_JOURNAL";
 
+#if !defined(__EMSCRIPTEN__)
 // Progress reaches the disk as it happens: within about 100 ms of wall time in the window, and in
-// headless runs (whose frames outrun the disk) within 6 + 9 = 15 frames.
+// headless runs (whose frames outrun the disk) within 6 + 9 = 15 frames. (The browser keeps the store's
+// own default, the window's gaps, and writes each snapshot at once.)
 engine::PreferenceStore::SaveCadence SaveCadenceFor(bool headless) {
   engine::PreferenceStore::SaveCadence c;
   c.gapFrames = 6;
@@ -75,6 +77,7 @@ engine::PreferenceStore::SaveCadence SaveCadenceFor(bool headless) {
   c.waitAfterFrames = headless ? 9 : -1;
   return c;
 }
+#endif
 
 // Appends "<steady ns> <document>\n" lines; a write cut by a kill leaves at most one partial last line.
 class ChangeJournal {

@@ -12,6 +12,12 @@ namespace engine {
 
 std::unique_ptr<FolderLock> FolderLock::Take(const std::string& folder, bool* inUse, std::string* error) {
   *inUse = false;
+#if defined(__EMSCRIPTEN__)
+  // One page per origin keeps the store in localStorage; there is no folder to share.
+  (void)folder;
+  (void)error;
+  return std::unique_ptr<FolderLock>(new FolderLock(-1));
+#else
   std::string path = folder;
   if (!path.empty() && path.back() != '/') path += '/';
   path += kFileName;
@@ -39,6 +45,7 @@ std::unique_ptr<FolderLock> FolderLock::Take(const std::string& folder, bool* in
     return nullptr;
   }
   return std::unique_ptr<FolderLock>(new FolderLock(fd));
+#endif
 }
 
 FolderLock::~FolderLock() {
