@@ -35,13 +35,13 @@ bool RunWindowed(app::Session& session, const app::Options& o, std::string* erro
   engine::Engine& eng = session.engine();
   platform::sdl::WindowedHooks hooks;
   hooks.step = [&](float seconds) {
-    if (app::StopRequested()) return false;  // a stop signal: closed as the window's close button does
     if (!session.Step(seconds)) return false;  // the asked-for attempts are played
     return o.maxSeconds < 0 || eng.time().time < o.maxSeconds - 1e-9;
   };
   hooks.save = [&] {
     session.EnterBackground();
   };
+  hooks.stop = [] { return app::StopRequested(); };  // a stop signal closes as the close button does
   return platform::sdl::RunWindowed(eng, wo, hooks, error);
 }
 #endif
