@@ -256,7 +256,8 @@ std::string PreferenceStore::Serialize() const {
   return out;
 }
 
-bool PreferenceStore::Deserialize(std::string_view text, std::string* error, std::vector<std::string>* skipped) {
+bool PreferenceStore::Deserialize(std::string_view text, std::string* error, std::vector<std::string>* skipped,
+                                  std::vector<std::string>* skippedKinds) {
   const auto fail = [error](std::string why) {
     if (error) *error = std::move(why);
     return false;
@@ -286,8 +287,9 @@ bool PreferenceStore::Deserialize(std::string_view text, std::string* error, std
       parsed.emplace(key, value.get<std::string>());
     } else if (AsInt32(value, &number)) {
       parsed.emplace(key, number);
-    } else if (skipped) {
-      skipped->push_back(key + "\n" + KindOf(value));
+    } else {
+      if (skipped) skipped->push_back(key);
+      if (skippedKinds) skippedKinds->emplace_back(KindOf(value));
     }
   }
   values_ = std::move(parsed);
@@ -537,7 +539,8 @@ struct PreferenceStore::FileLoad {
   enum class Result { Loaded, Missing, Damaged, Unreadable } result = Result::Missing;
   std::string fault;                  // Damaged: why; Unreadable: the error text
   std::string keptAs;                 // Damaged: "kept as NAME" or why it could not be moved aside
-  std::vector<std::string> skipped;   // Loaded: wrong-typed keys, each "key\nwhat it holds"
+  std::vector<std::string> skipped;   // Loaded: wrong-typed keys
+  std::vector<std::string> kinds;     // Loaded: what each of them holds
   std::string text;                   // Loaded: the file's bytes
 };
 
@@ -557,7 +560,7 @@ PreferenceStore::FileLoad PreferenceStore::LoadFile(const std::string& path, std
     load.result = FileLoad::Result::Unreadable;
     load.fault = FileErrorText(err);
     return load;
-  } else if (Deserialize(text, &load.fault, &load.skipped)) {
+  } else if (Deserialize(text, &load.fault, &load.skipped, &load.kinds)) {
     load.result = FileLoad::Result::Loaded;
     load.text = std::move(text);
     return load;
@@ -594,11 +597,8 @@ PreferenceStore::Source PreferenceStore::Load() {
     if (load.skipped.empty()) return;
     KeepAsideLoadedFile();
     for (std::size_t i = 0; i < load.skipped.size() && i < kMaxNamedKeys; ++i) {
-      const std::string& entry = load.skipped[i];
-      const std::size_t cut = entry.rfind('\n');
-      Log::Get().Warning("Preferences: " + path + ": " + Quoted(entry.substr(0, cut)) + " holds " +
-                         entry.substr(cut + 1) + ", not a whole number or a string; left out, the file kept as " +
-                         std::string(damagedName));
+      Log::Get().Warning("Preferences: " + path + ": " + Quoted(load.skipped[i]) + " holds " + load.kinds[i] +
+                         ", not a whole number or a string; left out, the file kept as " + std::string(damagedName));
     }
     if (load.skipped.size() > kMaxNamedKeys) {
       Log::Get().Warning("Preferences: " + path + ": " + std::to_string(load.skipped.size() - kMaxNamedKeys) +

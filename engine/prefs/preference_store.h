@@ -122,8 +122,10 @@ class PreferenceStore {
   // The same document into `out`, reusing its capacity (no allocation when it is large enough).
   void SerializeInto(std::string& out) const;
   // Replaces the values from a document. A damaged document: false, `error` says why, values unchanged.
-  // Wrong-typed values are skipped and their keys appended to `skipped`.
-  bool Deserialize(std::string_view text, std::string* error, std::vector<std::string>* skipped = nullptr);
+  // Wrong-typed values are skipped and their keys appended to `skipped`, and what each holds ("a list") to
+  // `skippedKinds`, for a log line.
+  bool Deserialize(std::string_view text, std::string* error, std::vector<std::string>* skipped = nullptr,
+                   std::vector<std::string>* skippedKinds = nullptr);
 
  private:
   using Value = std::variant<std::int32_t, std::string>;
