@@ -1,5 +1,6 @@
 // The preference store: values in memory, their JSON document form, and the crash-safe save and the
-// recovering load over FileOps.
+// recovering load over FileOps. Sections: values; document form; files (one save's steps, Save); saves as
+// the game goes (the snapshot, Pump, the writer thread); load.
 #include "engine/prefs/preference_store.h"
 
 #include "engine/core/assert.h"
