@@ -28,6 +28,7 @@ int OpenRetrying(const char* path, int flags, mode_t mode, int* fd) {
 
 class PosixFileOps final : public FileOps {
  public:
+  explicit PosixFileOps(bool followLinks) : followLinks_(followLinks) {}
   int OpenForWrite(const std::string& path, int* fd) override { return CreateNewFile(path, fd); }
 
   int Write(int fd, std::string_view data, std::size_t* written) override {
@@ -66,8 +67,9 @@ class PosixFileOps final : public FileOps {
     int fd = -1;
     // Non-blocking: opening a FIFO for reading would wait for a writer before the regular-file test below
     // could turn it away. Reads of a regular file never block either way.
-    // No link is followed out of the data folder: a link answers ELOOP.
-    if (const int err = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0, &fd))
+    // In the data folder no link is followed out of it: a link answers ELOOP.
+    const int noFollow = followLinks_ ? 0 : O_NOFOLLOW;
+    if (const int err = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | noFollow | O_CLOEXEC, 0, &fd))
       return err;
     const int err = ReadOpen(fd, maxBytes, out);
     ::close(fd);
@@ -97,6 +99,8 @@ class PosixFileOps final : public FileOps {
   }
 
  private:
+  bool followLinks_;
+
   static int ReadOpen(int fd, std::size_t maxBytes, std::string* out) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
@@ -159,7 +163,12 @@ bool IsLink(const std::string& path) {
 }
 
 FileOps& FileOps::Posix() {
-  static PosixFileOps ops;
+  static PosixFileOps ops(/*followLinks=*/true);
+  return ops;
+}
+
+FileOps& FileOps::DataFolder() {
+  static PosixFileOps ops(/*followLinks=*/false);
   return ops;
 }
 

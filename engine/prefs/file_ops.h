@@ -16,8 +16,12 @@ class FileOps {
  public:
   virtual ~FileOps() = default;
 
-  // The real file system (POSIX calls, retried on EINTR). Stateless, shared by every store.
+  // The real file system (POSIX calls, retried on EINTR). Stateless, shared. Reads follow links: for
+  // files the player names on the command line.
   static FileOps& Posix();
+  // The same for the player's data folder, where nothing follows a link: a link read answers ELOOP, and
+  // files are only ever created new (OpenForWrite). The store's default.
+  static FileOps& DataFolder();
 
   // Creates `path` for writing (mode 0644). It must not exist: a file or a link already under that name
   // is EEXIST and is left alone (a link is never followed), see CreateNewFile.

@@ -66,7 +66,7 @@ class PreferenceStore {
   enum class Source { Main, Backup, Defaults };  // where Load found the values
 
   // `folder` is the player's data folder (it must exist). `ops` must outlive the store.
-  explicit PreferenceStore(std::string folder, FileOps& ops = FileOps::Posix());
+  explicit PreferenceStore(std::string folder, FileOps& ops = FileOps::DataFolder());
   ~PreferenceStore();  // does not save; see above
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;

@@ -22,10 +22,10 @@ class JournalingFileOps final : public FileOps {
   // Names the journal file; unset or empty: no journal.
   static constexpr const char* kEnvironmentVariable = "TWINCHOP_SAVE_JOURNAL";
 
-  // Journaling ops when the variable names a file, else null (the caller uses FileOps::Posix()).
+  // Journaling ops when the variable names a file, else null (the caller uses FileOps::DataFolder()).
   static std::unique_ptr<FileOps> FromEnvironment();
 
-  explicit JournalingFileOps(std::string journalPath, FileOps& real = FileOps::Posix());
+  explicit JournalingFileOps(std::string journalPath, FileOps& real = FileOps::DataFolder());
 
   int OpenForWrite(const std::string& path, int* fd) override;
   int Write(int fd, std::string_view data, std::size_t* written) override;

@@ -97,7 +97,7 @@ class GatedFileOps final : public engine::FileOps {
   int FsyncDir(const std::string& dir) override { return real_.FsyncDir(dir); }
 
  private:
-  engine::FileOps& real_ = engine::FileOps::Posix();
+  engine::FileOps& real_ = engine::FileOps::DataFolder();
 };
 
 TEST(FrameAllocations, SnapshotsOfTheStoreForTheWriterAllocateNothing) {

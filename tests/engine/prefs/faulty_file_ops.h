@@ -17,7 +17,7 @@ class FaultyFileOps final : public FileOps {
  public:
   enum class Mode { Once, FromThenOn };
 
-  explicit FaultyFileOps(FileOps& real = FileOps::Posix()) : real_(real) {}
+  explicit FaultyFileOps(FileOps& real = FileOps::DataFolder()) : real_(real) {}
 
   // Counting restarts: the `n`th call from now (1-based) fails with `error`; with FromThenOn every
   // later call fails too.
