@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
+#include "app/stop_signals.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
@@ -65,6 +66,7 @@ bool RunWindowed(app::Session& session, const app::Options& o, WindowPictureSour
   };
   pictures.engine = &eng;
   hooks.renderer = [&pictures](gles::Renderer* r) { pictures.renderer = r; };
+  hooks.stop = [] { return app::StopRequested(); };  // a stop signal closes as the close button does
   return platform::sdl::RunWindowed(eng, wo, hooks, error);
 }
 #endif
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "twinchop: cannot open log file '%s'\n", o.logFile.c_str());
     return 2;
   }
+  // Before the window backend starts: it leaves handlers already set alone.
+  app::InstallStopSignals();
   // Crash tests ask for a journal of every save (see JournalingFileOps); it outlives the session.
   const std::unique_ptr<engine::FileOps> saveJournal = engine::JournalingFileOps::FromEnvironment();
   app::Session session(o);

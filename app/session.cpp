@@ -5,6 +5,7 @@
 #include "app/run_figures.h"
 #include "app/services_setup.h"
 #include "app/state_log.h"
+#include "app/stop_signals.h"
 #include "game/screens/sound_bank.h"
 #include "game/screens/test_ad_screen.h"
 #include "game/services/ads_manager.h"
@@ -12,8 +13,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <unistd.h>
 #if TWINCHOP_HAVE_SDL
 #include "platform/openal/openal_backend.h"
 #include "platform/sdl/adapters.h"
@@ -25,6 +28,7 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
+#include "engine/prefs/folder_lock.h"
 #include "engine/prefs/preference_store.h"
 #include "game/flow/autoplayer.h"
 #include "game/flow/const.h"
@@ -60,6 +64,53 @@ constexpr double kAfterEndWait = 2.0;
 constexpr double kVideoWait = 20.0;  // seconds a revive video may take after the end screen before the run stops
 constexpr double kDefaultMaxSeconds = 600.0;
 constexpr size_t kAudioRecordLength = 1024;  // sound commands the headless record keeps
+// Crash tests name a file here: every state of the stored values the game held, with the wall time
+// (steady clock, nanoseconds) it held it from, one line each, so a test can tell what a kill may lose.
+constexpr const char* kChangeJournalVariable = "TWINCHOP_CHANGE_JOURNAL";
+
+#if !defined(__EMSCRIPTEN__)
+// Progress reaches the disk as it happens: within about 100 ms of wall time in the window, and in
+// headless runs (whose frames outrun the disk) within 6 + 9 = 15 frames. (The browser keeps the store's
+// own default, the window's gaps, and writes each snapshot at once.)
+engine::PreferenceStore::SaveCadence SaveCadenceFor(bool headless) {
+  engine::PreferenceStore::SaveCadence c;
+  c.gapFrames = 6;
+  c.gapWall = std::chrono::milliseconds(100);
+  c.waitAfterFrames = headless ? 9 : -1;
+  return c;
+}
+#endif
+
+// Appends "<steady ns> <document>\n" lines; a write cut by a kill leaves at most one partial last line.
+class ChangeJournal {
+ public:
+  static std::unique_ptr<ChangeJournal> FromEnvironment() {
+    const char* path = std::getenv(kChangeJournalVariable);
+    if (path == nullptr || *path == '\0') return nullptr;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<ChangeJournal>(new ChangeJournal(fd));
+  }
+  ~ChangeJournal() { ::close(fd_); }
+  ChangeJournal(const ChangeJournal&) = delete;
+  ChangeJournal& operator=(const ChangeJournal&) = delete;
+  void Note(const std::string& doc) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    std::string line = std::to_string(ns) + " " + doc + "\n";
+    std::string_view rest = line;
+    while (!rest.empty()) {
+      const ssize_t n = ::write(fd_, rest.data(), rest.size());
+      if (n <= 0) return;
+      rest.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  explicit ChangeJournal(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 std::string DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -307,6 +358,8 @@ class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
 
 struct Session::State {
   std::string dataDir;
+  std::unique_ptr<engine::FolderLock> folderLock;  // held while the store may write
+  std::unique_ptr<ChangeJournal> changeJournal;
   std::unique_ptr<engine::PreferenceStore> prefs;
   std::unique_ptr<engine::RecordingPlatform> platform;
   std::unique_ptr<Vibration> vibration;
@@ -404,9 +457,22 @@ bool Session::Init(std::string* error) {
     *error = "cannot use data folder '" + st->dataDir + "'";
     return false;
   }
+#if !defined(__EMSCRIPTEN__)
+  // One writer per data folder. A second copy refuses to start, with one line and nothing touched: running
+  // on without saving would let a player play a session that is silently thrown away.
+  bool inUse = false;
+  st->folderLock = engine::FolderLock::Take(st->dataDir, &inUse, error);
+  if (!st->folderLock) return false;
+#endif
   st->prefs = devices_.storage ? std::make_unique<engine::PreferenceStore>(st->dataDir, *devices_.storage)
                                : std::make_unique<engine::PreferenceStore>(st->dataDir);
   st->prefs->Load();
+  if ((st->changeJournal = ChangeJournal::FromEnvironment()))
+    st->prefs->OnDocument([j = st->changeJournal.get()](const std::string& doc) { j->Note(doc); });
+#if !defined(__EMSCRIPTEN__)
+  // The browser has no threads here: its store writes each snapshot at once (to localStorage).
+  st->prefs->StartBackgroundSaves(SaveCadenceFor(options_.headless));
+#endif
   eng.SetPrefs(st->prefs.get());
   st->platform = std::make_unique<engine::RecordingPlatform>(st->dataDir);
   engine::PlatformServices* device = st->platform.get();
@@ -525,7 +591,7 @@ void Session::RunHeadless() {
   const bool untilEnd = options_.frames < 0;  // --frames N plays exactly N frames
   platform::HeadlessLoop(ho).Run(st.engine, [&] {
     AfterTick();
-    return !st.stopped && !(untilEnd && Done());
+    return !st.stopped && !(untilEnd && Done()) && !StopRequested();
   });
 }
 
@@ -539,6 +605,8 @@ bool Session::Step(float frameSeconds) {
 void Session::AfterTick() {
   State& st = *state_;
   ++st.frames;
+  // A stopped run writes no more, as one killed at that tick.
+  if (!st.stopped) st.prefs->Pump();
   if (st.stateLog)
     st.stateLog->Write(st.engine,
                        {st.frames, st.attemptsBegun, static_cast<int64_t>(st.log.events().size())});

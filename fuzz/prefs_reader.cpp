@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_check.h"
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   for (const std::string& key : skipped) Check(!store.HasKey(key), "a skipped key still has a value");
-  // The file's rules: {"format": 1, "values": {...}}; texts and 32-bit integers kept, the rest skipped.
+  // The file's rules: {"format": 1, "values": {...}}; texts and whole 32-bit numbers kept, the rest skipped.
   const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
   Check(!doc.is_discarded() && doc.is_object() && doc.contains("format") &&
             doc["format"].is_number_integer() && doc["format"] == 1 && doc.contains("values") &&
@@ -49,15 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the store took a document the rules refuse");
   std::size_t kept = 0;
   for (const auto& [key, v] : doc["values"].items()) {
+    // A number written with a fraction part counts when it is whole and fits (40.0 is 40).
+    const double whole = v.is_number_float() ? v.get<double>() : 0.5;
+    const bool isWholeFloat = std::isfinite(whole) && whole == std::trunc(whole) && whole >= INT32_MIN &&
+                              whole <= INT32_MAX;
     const bool isInt =
-        v.is_number_integer() &&
-        (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
-                                : v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX);
+        isWholeFloat || (v.is_number_integer() && (v.is_number_unsigned()
+                                                       ? v.get<std::uint64_t>() <= INT32_MAX
+                                                       : v.get<std::int64_t>() >= INT32_MIN &&
+                                                             v.get<std::int64_t>() <= INT32_MAX));
+    const std::int32_t number = isWholeFloat ? static_cast<std::int32_t>(whole)
+                                : isInt      ? static_cast<std::int32_t>(v.get<std::int64_t>())
+                                             : 0;
     if (v.is_string()) {
       Check(store.HasKey(key) && store.GetString(key, "\x01") == v.get<std::string>(),
             "a text value was not kept");
     } else if (isInt) {
-      Check(store.HasKey(key) && store.GetInt(key, 0) == static_cast<std::int32_t>(v.get<std::int64_t>()) &&
+      Check(store.HasKey(key) && store.GetInt(key, 0) == number &&
                 store.GetString(key, "\x01") == "\x01",
             "an integer value was not kept as one");
     } else {

@@ -1,12 +1,15 @@
 // The real file operations: thin POSIX calls that retry when a signal interrupts them.
 #include "engine/prefs/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace engine {
@@ -25,9 +28,8 @@ int OpenRetrying(const char* path, int flags, mode_t mode, int* fd) {
 
 class PosixFileOps final : public FileOps {
  public:
-  int OpenForWrite(const std::string& path, int* fd) override {
-    return OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, fd);
-  }
+  explicit PosixFileOps(bool followLinks) : followLinks_(followLinks) {}
+  int OpenForWrite(const std::string& path, int* fd) override { return CreateNewFile(path, fd); }
 
   int Write(int fd, std::string_view data, std::size_t* written) override {
     *written = 0;
@@ -65,7 +67,10 @@ class PosixFileOps final : public FileOps {
     int fd = -1;
     // Non-blocking: opening a FIFO for reading would wait for a writer before the regular-file test below
     // could turn it away. Reads of a regular file never block either way.
-    if (const int err = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, &fd)) return err;
+    // In the data folder no link is followed out of it: a link answers ELOOP.
+    const int noFollow = followLinks_ ? 0 : O_NOFOLLOW;
+    if (const int err = OpenRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | noFollow | O_CLOEXEC, 0, &fd))
+      return err;
     const int err = ReadOpen(fd, maxBytes, out);
     ::close(fd);
     return err;
@@ -81,7 +86,21 @@ class PosixFileOps final : public FileOps {
     return err;
   }
 
+  int ListFolder(const std::string& dir, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return errno;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name != "." && name != "..") names->emplace_back(name);
+    }
+    ::closedir(d);
+    return 0;
+  }
+
  private:
+  bool followLinks_;
+
   static int ReadOpen(int fd, std::size_t maxBytes, std::string* out) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
@@ -124,8 +143,32 @@ int FileOps::WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
+int CreateNewFile(const std::string& path, int* fd) {
+  return OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644, fd);
+}
+
+std::string UniqueTempPath(std::string_view path) {
+  static std::atomic<std::uint64_t> count{0};
+  std::string out(path);
+  out += ".tmp-";
+  out += std::to_string(static_cast<long long>(::getpid()));
+  out += '-';
+  out += std::to_string(count.fetch_add(1, std::memory_order_relaxed) + 1);
+  return out;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 FileOps& FileOps::Posix() {
-  static PosixFileOps ops;
+  static PosixFileOps ops(/*followLinks=*/true);
+  return ops;
+}
+
+FileOps& FileOps::DataFolder() {
+  static PosixFileOps ops(/*followLinks=*/false);
   return ops;
 }
 

@@ -57,7 +57,8 @@ int JournalingFileOps::Remove(const std::string& path) {
 int JournalingFileOps::Append(std::string_view content) {
   int fd = -1;
   do {
-    fd = ::open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Created by the first session, appended to by the later ones; a link under its name is refused.
+    fd = ::open(journalPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   std::string entry;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -21,10 +22,10 @@ class JournalingFileOps final : public FileOps {
   // Names the journal file; unset or empty: no journal.
   static constexpr const char* kEnvironmentVariable = "TWINCHOP_SAVE_JOURNAL";
 
-  // Journaling ops when the variable names a file, else null (the caller uses FileOps::Posix()).
+  // Journaling ops when the variable names a file, else null (the caller uses FileOps::DataFolder()).
   static std::unique_ptr<FileOps> FromEnvironment();
 
-  explicit JournalingFileOps(std::string journalPath, FileOps& real = FileOps::Posix());
+  explicit JournalingFileOps(std::string journalPath, FileOps& real = FileOps::DataFolder());
 
   int OpenForWrite(const std::string& path, int* fd) override;
   int Write(int fd, std::string_view data, std::size_t* written) override;
@@ -37,6 +38,9 @@ class JournalingFileOps final : public FileOps {
     return real_.ReadFile(path, maxBytes, out);
   }
   int FsyncDir(const std::string& dir) override { return real_.FsyncDir(dir); }
+  int ListFolder(const std::string& dir, std::vector<std::string>* names) override {
+    return real_.ListFolder(dir, names);
+  }
 
  private:
   int Append(std::string_view content);

@@ -89,6 +89,7 @@ bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const W
   int fastSwaps = 0;
   Clock::time_point last = Clock::now();
   while (running) {
+    if (hooks.stop && hooks.stop()) break;  // as SDL_QUIT, whether playing or in the background
     SDL_Event e;
     bool contextReset = false;
     while (SDL_PollEvent(&e)) {

@@ -38,6 +38,7 @@ struct WindowedOptions {
 struct WindowedHooks {
   std::function<bool(float seconds)> step;  // one engine frame; false ends the loop
   std::function<void()> save;               // the app goes to the background
+  std::function<bool()> stop;               // asked to close (a stop signal), checked in the background too
   // After each drawn frame: what it took to draw, and the wall time of the whole frame (seconds).
   std::function<void(const gles::FrameStats&, double frameSeconds)> frameDrawn;
   // The window's renderer once it is ready, and null before it goes (for pictures drawn on request).

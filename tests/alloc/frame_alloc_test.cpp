@@ -1,7 +1,10 @@
 // Heap allocations made by frames once a run is going (the goal is none): the SDK services' per-frame
 // pump alone, and a whole headless frame of a level at combo 5 with both lanes full. Counts, not times.
 // This program replaces operator new, so it is left out of the sanitizer build.
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include "bench/common/combo5_run.h"
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
+#include "engine/prefs/preference_store.h"
 #include "game/flow/run_log.h"
 #include "game/scoring/score_manager.h"
 #include "sdk/dispatch/clock.h"
@@ -68,6 +72,60 @@ TEST(FrameAllocations, AFrameOfALevelAtComboFiveAllocatesNothing) {
   EXPECT_EQ(AllocationsOver(600, [&] { session.Step(); }), 0);
   EXPECT_GT(device->vibrations.size(), buzzes) << "the knives were chopping while counted";
   EXPECT_EQ(score->Combo(), 5);
+}
+
+// Real file operations whose creation of a file waits for a go: the store's writer is held inside a save
+// while the frames count, so what is counted is the main thread's snapshot alone.
+class GatedFileOps final : public engine::FileOps {
+ public:
+  std::atomic<bool> open{false};
+  std::atomic<int> waiting{0};
+  int OpenForWrite(const std::string& path, int* fd) override {
+    ++waiting;
+    while (!open) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --waiting;
+    return real_.OpenForWrite(path, fd);
+  }
+  int Write(int fd, std::string_view data, std::size_t* written) override { return real_.Write(fd, data, written); }
+  int Fsync(int fd) override { return real_.Fsync(fd); }
+  int Close(int fd) override { return real_.Close(fd); }
+  int Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
+  int Remove(const std::string& path) override { return real_.Remove(path); }
+  int ReadFile(const std::string& path, std::size_t maxBytes, std::string* out) override {
+    return real_.ReadFile(path, maxBytes, out);
+  }
+  int FsyncDir(const std::string& dir) override { return real_.FsyncDir(dir); }
+
+ private:
+  engine::FileOps& real_ = engine::FileOps::DataFolder();
+};
+
+TEST(FrameAllocations, SnapshotsOfTheStoreForTheWriterAllocateNothing) {
+  TempDir dir;
+  GatedFileOps ops;
+  engine::PreferenceStore store(dir.path, ops);
+  store.Load();
+  for (int i = 0; i < 40; ++i) store.SetString("Key" + std::to_string(i) + "IsUnlocked", "value " + std::to_string(i));
+  store.SetInt("Money", 0);
+  int balance = 0;
+  store.AddBeforeSave([&] { store.SetInt("Money", balance); });  // a wallet's hook
+  engine::PreferenceStore::SaveCadence window;
+  window.gapFrames = 1;
+  store.StartBackgroundSaves(window);
+  const auto now = std::chrono::steady_clock::now();
+  store.Pump(now);  // the first snapshot: the writer takes it and waits at the gate
+  while (ops.waiting == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // A change every frame, each snapshotted (the writer holds the other buffer).
+  const long long counted = AllocationsOver(600, [&] {
+    ++balance;
+    store.Pump(now);
+  });
+  EXPECT_EQ(counted, 0);
+  ops.open = true;
+  EXPECT_TRUE(store.Flush());
+  engine::PreferenceStore reread(dir.path);
+  reread.Load();
+  EXPECT_EQ(reread.GetInt("Money", -1), 600) << "the last snapshot is the one written";
 }
 
 }  // namespace

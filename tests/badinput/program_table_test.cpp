@@ -217,10 +217,6 @@ TEST(ProgramBadInput, DamagedStoredValuesAreKeptAsideAndTheRunGoesOn) {
        "prefs.json is damaged (format 2, expected 1)", "prefs.json.damaged", 2, 40},
       {"prefs over 4 MiB", "prefs.json", huge, "prefs.json is damaged (larger than 4 MiB)",
        "prefs.json.damaged", 2, 40},
-      // Not damage: the good keys load, the others are skipped, and the file becomes the backup at the save.
-      {"prefs of wrong types", "prefs.json",
-       R"({"format":1,"values":{"Level":"three","Money":1.5,"BestScore":true,"ShopKnife":7,"Music":[1]}})",
-       "skipped 3 wrong-typed values: \"BestScore\", \"Money\", \"Music\"", "prefs.json.bak", 1, 30},
       {"tuning not JSON", "remote_config.json", "{\"format\":1,\"values\":{\"LevelGoal\":",
        "remote_config.json is damaged", "remote_config.json.damaged", 3, 170},
       {"tuning of another layout", "remote_config.json", R"({"LevelGoal":10})",
@@ -267,7 +263,10 @@ TEST(ProgramBadInput, DamagedStoredValuesAreKeptAsideAndTheRunGoesOn) {
     EXPECT_TRUE(std::string(c.keptAs) == c.file ? kept.rfind(c.bytes, 0) == 0 : kept == c.bytes)
         << "the damaged bytes are kept as " << c.keptAs;
     if (prefsDamaged == c.keptAs) {
-      EXPECT_EQ(ReadBytes(data + "/prefs.json.bak"), kBackup) << "a damaged file never replaces the backup";
+      // The run saves as it goes, so the backup moves on; but only ever to a state the game saved.
+      const std::string backup = ReadBytes(data + "/prefs.json.bak");
+      EXPECT_NE(backup, c.bytes) << "a damaged file never replaces the backup";
+      EXPECT_TRUE(json::parse(backup, nullptr, false).is_object()) << backup;
     }
     const json r = ReadReport(report);
     ASSERT_TRUE(r.is_object() && !r["attempts"].empty()) << o.err;
@@ -355,6 +354,93 @@ TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOne
     EXPECT_NE(ReadBytes(data + "/remote_config.json").find("\"LevelGoal\": 12"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/analytics_upload.json")));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/analytics.jsonl")));
+  }
+}
+
+// Stored values of the wrong type are not lost silently: a whole number written with a fraction part
+// reads as the number; any other wrong-typed value is named in one line of its own and the file's bytes
+// are kept as prefs.json.damaged before the first save replaces them.
+TEST(ProgramBadInput, WrongTypedStoredValuesAreNamedAndTheFileKeptAside) {
+  struct Case {
+    const char* what;
+    std::string values;                 // inside {"format":1,"values":{...}}
+    std::vector<std::string> named;     // keys that must each be named in exactly one line
+    int level;                          // the level the run plays
+  };
+  const std::vector<Case> cases = {
+      {"whole numbers written with a fraction part", R"("Level":3.0,"Money":120.0,"Music":1e0)", {}, 3},
+      {"a level of 40.0 and coins as a string", R"("Level":40.0,"Money":"9000")", {"Money"}, 40},
+      {"a fraction, a bool, a list, null", R"("Level":2,"Money":1.5,"Music":true,"Sounds":[1],"Vibration":null)",
+       {"Money", "Music", "Sounds", "Vibration"}, 2},
+      {"numbers beyond 32 bits", R"("Level":-4294967296,"Money":4294967296,"BestScore":1e300)",
+       {"Level", "Money", "BestScore"}, 1},
+      {"a level as a string, a skin name as a number", R"("Level":"three","ShopKnife":7)", {"Level", "ShopKnife"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string data = SeededFolder(dir);
+    const std::string bytes = R"({"format":1,"values":{)" + c.values + "}}";
+    WriteBytes(data + "/prefs.json", bytes);
+    const std::string report = dir.File("report.json");
+    const Outcome o = RunProgram({"--headless", "--frames", "150", "--data-dir", data, "--report", report},
+                                 dir.File("err.txt"));
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const std::string& key : c.named) EXPECT_EQ(o.Count("\"" + key + "\" holds"), 1) << key << "\n" << o.err;
+    EXPECT_EQ(o.Count(" holds "), static_cast<int>(c.named.size())) << o.err;
+    if (c.named.empty()) {
+      EXPECT_FALSE(fs::exists(data + "/prefs.json.damaged"));
+    } else {
+      EXPECT_EQ(ReadBytes(data + "/prefs.json.damaged"), bytes) << "the stored bytes are kept";
+    }
+    const json r = ReadReport(report);
+    ASSERT_TRUE(r.is_object() && !r["attempts"].empty()) << o.err;
+    EXPECT_EQ(r["attempts"][0]["level"], c.level);
+  }
+}
+
+// Links planted in the data folder are never followed: the files they point at are neither read nor
+// written nor replaced, the store's own files end up plain files, and a linked lock refuses the start.
+TEST(ProgramBadInput, LinksPlantedInTheDataFolderAreNotFollowed) {
+  struct Case {
+    const char* what;
+    const char* name;    // the link in the data folder
+    const char* logged;  // a fragment of the one line that reports it
+    int status;
+    int level;  // the level the run plays (status 0)
+  };
+  const std::vector<Case> cases = {
+      {"prefs.json", "prefs.json", "prefs.json (it is a link, which is not followed); loaded the backup", 0, 2},
+      {"the backup", "prefs.json.bak", "", 0, 3},
+      {"an old temp file", "prefs.json.tmp", "", 0, 3},
+      {"the folder's lock", "twinchop.lock", "twinchop.lock is a link", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string data = SeededFolder(dir);
+    const std::string outside = dir.File("outside.json");
+    WriteBytes(outside, R"({"format":1,"values":{"Level":9}})");
+    fs::remove(data + "/" + c.name);
+    fs::create_symlink(outside, data + "/" + c.name);
+    const std::string report = dir.File("report.json");
+    // Long enough for the level's start and a save as it goes: the shop is opened and closed.
+    const std::string script = dir.File("s.txt");
+    WriteBytes(script, "2.5 tap dev_add_coins\n");
+    const Outcome o = RunProgram({"--headless", "--dev", "--frames", "200", "--data-dir", data, "--script", script,
+                                  "--report", report},
+                                 dir.File("err.txt"));
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (*c.logged) {
+      EXPECT_EQ(o.Count(c.logged), 1) << o.err;
+    }
+    EXPECT_EQ(ReadBytes(outside), R"({"format":1,"values":{"Level":9}})");
+    if (c.status != 0) continue;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(data + "/prefs.json"))) << "never made a link";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data + "/prefs.json.tmp"))) << "a stale temp name is cleared";
+    const json r = ReadReport(report);
+    ASSERT_TRUE(r.is_object() && !r["attempts"].empty()) << o.err;
+    EXPECT_EQ(r["attempts"][0]["level"], c.level);
   }
 }
 
@@ -486,13 +572,14 @@ TEST(ProgramBadInput, WrongTypedAndSenselessTuningValuesAreRefusedAndPlayedThrou
 }
 
 // Root can write into a read-only folder, so the folder is made unwritable in a way that holds for
-// everyone: the store's temporary file name is taken by a folder that cannot be replaced. The save
+// everyone: the backup's name is taken by a folder that the main file cannot be renamed over. The save
 // fails with one line, the exit status says so, and the last saved state is kept byte for byte.
 TEST(ProgramBadInput, AFolderThatCannotBeSavedIntoFailsOnOneLineAndKeepsTheLastState) {
   TempDir dir;
   const std::string data = SeededFolder(dir);
-  fs::create_directory(data + "/prefs.json.tmp");
-  WriteBytes(data + "/prefs.json.tmp/keep", "x");
+  fs::remove(data + "/prefs.json.bak");
+  fs::create_directory(data + "/prefs.json.bak");
+  WriteBytes(data + "/prefs.json.bak/keep", "x");
   const std::string report = dir.File("report.json");
   const Outcome o = RunProgram({"--headless", "--frames", "200", "--data-dir", data, "--report", report},
                                dir.File("err.txt"));
@@ -500,7 +587,7 @@ TEST(ProgramBadInput, AFolderThatCannotBeSavedIntoFailsOnOneLineAndKeepsTheLastS
   EXPECT_EQ(o.Count("twinchop: "), 1) << o.err;
   EXPECT_EQ(o.Count("twinchop: could not save progress in '" + data + "'"), 1) << o.err;
   EXPECT_EQ(ReadBytes(data + "/prefs.json"), kPrefs);
-  EXPECT_EQ(ReadBytes(data + "/prefs.json.bak"), kBackup);
+  EXPECT_EQ(ReadBytes(data + "/prefs.json.bak/keep"), "x");
   const json r = ReadReport(report);
   ASSERT_TRUE(r.is_object()) << "the report is still written";
   EXPECT_EQ(r["progress"]["level"], 3);

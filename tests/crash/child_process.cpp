@@ -1,6 +1,8 @@
 // Spawning, watching and killing the game for the crash tests (POSIX spawn, inotify, SIGKILL).
 #include "tests/crash/child_process.h"
 
+#include <string_view>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -87,6 +89,11 @@ bool ChildProcess::Kill() {
   return status_ == 128 + SIGKILL;
 }
 
+bool ChildProcess::Signal(int sig) {
+  if (Ended()) return false;
+  return ::kill(pid_, sig) == 0;
+}
+
 int ChildProcess::Wait() {
   if (pid_ <= 0) return -1;
   if (!ended_) {
@@ -122,7 +129,7 @@ void FolderWatch::Drain(int timeoutMs) {
     if (n <= 0) return;
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len > 0 && name_ == event->name) ++creations_;
+      if (event->len > 0 && std::string_view(event->name).rfind(name_, 0) == 0) ++creations_;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }

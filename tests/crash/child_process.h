@@ -28,6 +28,8 @@ class ChildProcess {
   bool Ended();
   // SIGKILL, then waits for the end. Whether the kill found the child still running.
   bool Kill();
+  // Sends `sig` to a child still running; whether it was sent.
+  bool Signal(int sig);
   // Waits for the end; the exit status, or 128 + the signal that ended it.
   int Wait();
   Clock::time_point started() const { return started_; }
@@ -39,7 +41,8 @@ class ChildProcess {
   Clock::time_point started_;
 };
 
-// Counts the creations of one file name inside a folder (inotify), so a test can act on the Nth save.
+// Counts the creations of files whose names start with a prefix inside a folder (inotify), so a test can
+// act on the Nth save (each save's temp file has a name of its own).
 class FolderWatch {
  public:
   FolderWatch(const std::string& dir, std::string name);

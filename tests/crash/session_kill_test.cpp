@@ -1,7 +1,9 @@
 // Kills the real game (SIGKILL) at random moments of its sessions, hundreds of times over one data folder,
-// and checks after every kill that the stored progress opens, is a state the game saved, and never goes
-// back. The game runs with a save journal (JournalingFileOps): every document a save was about to put in
-// place, synced before its rename, so the checker knows exactly which states were saved and in what order.
+// and checks after every kill that the stored progress opens, is a state the game saved, never goes back,
+// and holds everything the game held 300 ms (wall) before the kill. The game runs with a save journal
+// (JournalingFileOps): every document a save was about to put in place, synced before its rename, so the
+// checker knows exactly which states were saved and in what order; and with a change journal: every state
+// of the stored values it held, with the time it held it from.
 //
 // TWINCHOP_CRASH_KILLS (default 80) sets the number of sessions killed, TWINCHOP_CRASH_SEED (default 1) the
 // seed of the kill moments; a failure prints both, the kill's number, and keeps the data folder.
@@ -14,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,7 @@
 #include <sstream>
 #include <stdlib.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace crash {
@@ -98,6 +103,40 @@ class Journal {
   std::vector<std::string> docs_;
 };
 
+// The change journal's states in order: "<steady ns> <document>" lines (TWINCHOP_CHANGE_JOURNAL). A line
+// cut short by a kill is left for the next read; the next session's lines follow it.
+class ChangeJournal {
+ public:
+  static constexpr const char* kEnvironmentVariable = "TWINCHOP_CHANGE_JOURNAL";
+  struct Entry {
+    Clock::time_point since;
+    std::string doc;
+  };
+  explicit ChangeJournal(std::string path) : path_(std::move(path)) {}
+  const std::vector<Entry>& Read() {
+    std::ifstream in(path_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset_));
+    const std::string added(std::istreambuf_iterator<char>(in), {});
+    std::size_t at = 0;
+    for (std::size_t end; (end = added.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = added.substr(at, end - at);
+      const std::size_t space = line.find(' ');
+      if (space == std::string::npos) continue;  // the rest of a line a kill cut short
+      Entry e;
+      e.since = Clock::time_point(std::chrono::nanoseconds(std::strtoll(line.c_str(), nullptr, 10)));
+      e.doc = line.substr(space + 1);
+      entries_.push_back(std::move(e));
+    }
+    offset_ += at;
+    return entries_;
+  }
+
+ private:
+  std::string path_;
+  std::size_t offset_ = 0;
+  std::vector<Entry> entries_;
+};
+
 // What the next launch finds: the store loaded from a copy of the data folder (the folder itself stays as
 // the kill left it, for the game to recover from).
 struct Opened {
@@ -135,33 +174,32 @@ Opened OpenCopy(const std::string& dir, const std::string& copy) {
   return o;
 }
 
-// A session that saves often: on the menu it adds coins, buys in both shops and flips a setting; then the
-// bot plays one level while the developer panel opens the rate popup (which saves at once) every few seconds.
+// A session that changes much at once: on the menu it adds coins, buys in both shops and flips a setting;
+// then the bot plays one level while the developer panel opens the rate popup (which saves at once) twice.
+// Headless play runs about a hundred times faster than the clock, so the popups come well over 300 ms
+// (wall) after the menu's changes: a game that waited for them (or for its exit) to save would be caught.
 std::string SessionScript() {
   std::string text =
       "2.05 tap dev_add_coins\n2.1 tap shop_knife_open\n2.15 tap unlock\n2.2 tap shop_knife_close\n"
       "2.25 tap shop_fruit_open\n2.3 tap unlock\n2.35 tap shop_fruit_close\n"
       "2.4 tap settings_open\n2.45 tap settings_music\n2.5 tap settings_close\n";
-  for (int t = 4; t < 150; t += 5) text += std::to_string(t) + " tap dev_rate\n";
+  text += "45 tap dev_rate\n100 tap dev_rate\n";
   return text;
 }
 
 std::vector<std::string> SessionArgs(const std::string& dir, const std::string& script, std::uint64_t seed) {
-  return {TWINCHOP_BINARY, "--headless", "--bot", "--dev",  "--levels",           "1",        "--max-seconds",
+  return {TWINCHOP_BINARY, "--headless", "--bot", "--dev",  "--levels",           "3",        "--max-seconds",
           "150",           "--data-dir", dir,     "--seed", std::to_string(seed), "--script", script};
 }
 
-struct TempFile {
-  bool present = false;
-  fs::file_time_type written;
-};
-
-TempFile TempFileOf(const std::string& dir) {
-  TempFile t;
-  std::error_code ec;
-  t.written = fs::last_write_time(dir + "/" + std::string(PreferenceStore::kTempName), ec);
-  t.present = !ec;
-  return t;
+// The temp files in the folder (every save's has a name of its own).
+std::set<std::string> TempFilesOf(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(PreferenceStore::kTempName, 0) == 0) names.insert(name);
+  }
+  return names;
 }
 
 // When a session is killed, chosen by the seed.
@@ -211,10 +249,15 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
   const std::string script = scratch.path() + "/session.script";
   const std::string output = scratch.path() + "/output.txt";
   const std::string journalPath = scratch.path() + "/journal";
+  const std::string changesPath = scratch.path() + "/changes";
   std::ofstream(script) << SessionScript();
   const std::vector<std::pair<std::string, std::string>> env = {
-      {engine::JournalingFileOps::kEnvironmentVariable, journalPath}};
+      {engine::JournalingFileOps::kEnvironmentVariable, journalPath},
+      {ChangeJournal::kEnvironmentVariable, changesPath}};
   Journal journal(journalPath);
+  ChangeJournal changes(changesPath);
+  // What a kill may lose: only what changed in the last 300 ms before it.
+  constexpr auto kMayLose = std::chrono::milliseconds(300);
   std::mt19937_64 random(seed);
 
   // One whole session first: how long one lasts here and how many saves it makes.
@@ -235,6 +278,7 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
   const int firstLevel = previous.level;
 
   int killed = 0, endedAlone = 0, inTemp = 0, betweenRenames = 0, notLanded = 0, fromBackup = 0;
+  int freshKept = 0;  // kills after which the store held a state the session had reached itself
   for (int session = 1; static_cast<std::uint64_t>(killed) < kills; ++session) {
     const std::uint64_t runSeed = random();
     const KillMoment moment = ChooseMoment(random, sessionSeconds, savesPerSession);
@@ -243,7 +287,8 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
                  moment.text + ")");
 
     const std::size_t journaledBefore = journal.Read().size();
-    const TempFile tempBefore = TempFileOf(dir);
+    const std::size_t changesBefore = changes.Read().size();
+    const std::set<std::string> tempBefore = TempFilesOf(dir);
     FolderWatch watch(dir, std::string(PreferenceStore::kTempName));
     ASSERT_TRUE(watch.ok());
     ChildProcess child;
@@ -266,6 +311,7 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
       child.Kill();
       FAIL() << "the session did not end within " << kSessionLimit.count() << " s:\n" << ReadText(output);
     }
+    const Clock::time_point killAt = Clock::now();  // the kill comes after this
     const bool killedNow = due && child.Kill();
     if (killedNow) {
       if (++killed % 100 == 0) std::printf("[          ] %d kills\n", killed);
@@ -279,8 +325,8 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
 
     // What the kill left in the folder: a save cut short leaves its temp file, and between its renames
     // the backup without the main file.
-    const TempFile tempAfter = TempFileOf(dir);
-    inTemp += tempAfter.present && (!tempBefore.present || tempAfter.written != tempBefore.written);
+    const std::set<std::string> tempAfter = TempFilesOf(dir);
+    inTemp += std::any_of(tempAfter.begin(), tempAfter.end(), [&](const std::string& n) { return !tempBefore.count(n); });
     betweenRenames += !fs::exists(dir + "/" + std::string(PreferenceStore::kMainName)) &&
                       fs::exists(dir + "/" + std::string(PreferenceStore::kBackupName));
 
@@ -313,6 +359,22 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
     }
     notLanded += journaled >= 1 && now.doc != docs.back();
 
+    // It holds what the game held 300 ms before the kill: that state or a later one.
+    if (killedNow) {
+      const std::vector<ChangeJournal::Entry>& held = changes.Read();
+      std::size_t heldThen = held.size();
+      for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i].since <= killAt - kMayLose) heldThen = i;
+      if (heldThen < held.size()) {
+        bool found = false;
+        for (std::size_t i = heldThen; i < held.size() && !found; ++i) found = held[i].doc == now.doc;
+        ASSERT_TRUE(found) << "lost what changed at least " << kMayLose.count() << " ms before the kill\nheld then: "
+                           << held[heldThen].doc << "\nstored: " << now.doc << "\nstates held later: "
+                           << held.size() - 1 - heldThen;
+        freshKept += heldThen >= changesBefore;
+      }
+    }
+
     // It never goes back.
     ASSERT_GE(now.level, previous.level) << now.doc;
     ASSERT_GE(now.bestScore, previous.bestScore) << now.doc;
@@ -322,19 +384,18 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
   }
 
   std::printf(
-      "[          ] TWINCHOP_CRASH_SEED=%llu: %d sessions, %d killed, %d played to the end; %d saves cut "
-      "short "
-      "(%d of them between the renames, %d after their journal entry); %d loads from the backup; %zu saves "
-      "in "
-      "all, level %d -> %d; %.0f s\n",
+      "[          ] TWINCHOP_CRASH_SEED=%llu: %d sessions, %d killed, %d played to the end; %d saves cut short "
+      "(%d of them between the renames, %d after their journal entry); %d loads from the backup; %zu saves in "
+      "all, %zu states held; %d kills kept a state of their own session held 300 ms before; level %d -> %d; "
+      "%.0f s\n",
       static_cast<unsigned long long>(seed), killed + endedAlone, killed, endedAlone, inTemp, betweenRenames,
-      notLanded, fromBackup, journal.Read().size(), firstLevel, previous.level,
-      std::chrono::duration<double>(Clock::now() - began).count());
+      notLanded, fromBackup, journal.Read().size(), changes.Read().size(), freshKept, firstLevel,
+      previous.level, std::chrono::duration<double>(Clock::now() - began).count());
 }
 
-// A save in the middle of a scene (the rate popup saves at once) must hold the game as it is then, as a save
-// at exit would: a purchase is never stored without its price, which a kill would otherwise turn into a
-// free item with the coins still there.
+// A save in the middle of a scene (the rate popup's, or one of those made as the game goes) must hold the
+// game as it is then, as a save at exit would: a purchase is never stored without its price, which a kill
+// would otherwise turn into a free item with the coins still there.
 TEST(SavedSession, ASaveInTheMiddleOfASceneHoldsTheCoinsAsTheyAreThen) {
   Scratch scratch;
   ASSERT_FALSE(scratch.path().empty());
@@ -354,13 +415,105 @@ TEST(SavedSession, ASaveInTheMiddleOfASceneHoldsTheCoinsAsTheyAreThen) {
   ASSERT_EQ(child.Wait(), 0) << ReadText(output);
 
   const std::vector<std::string> docs = Journal(journal).Read();
-  ASSERT_EQ(docs.size(), 2u) << "the popup's save and the one at exit";
-  const nlohmann::json atExit = nlohmann::json::parse(docs[1])["values"];
-  ASSERT_GT(atExit.value("Money", 0), 0) << docs[1];
-  int bought = 0;
-  for (const auto& [key, value] : atExit.items()) bought += key.find("IsUnlocked") != std::string::npos;
-  ASSERT_EQ(bought, 1) << "one knife bought: " << docs[1];
-  EXPECT_EQ(docs[0], docs[1]);
+  ASSERT_GE(docs.size(), 3u) << "the coins and the purchase as they happen, the popup's save, the exit's";
+  const nlohmann::json atExit = nlohmann::json::parse(docs.back())["values"];
+  ASSERT_GT(atExit.value("Money", 0), 0) << docs.back();
+  const auto bought = [](const nlohmann::json& values) {
+    int n = 0;
+    for (const auto& [key, value] : values.items()) n += key.find("IsUnlocked") != std::string::npos;
+    return n;
+  };
+  ASSERT_EQ(bought(atExit), 1) << "one knife bought: " << docs.back();
+  bool sawCoinsBeforeThePurchase = false;
+  for (const std::string& doc : docs) {
+    const nlohmann::json values = nlohmann::json::parse(doc)["values"];
+    if (bought(values) == 1) {
+      EXPECT_EQ(values.value("Money", 0), atExit.value("Money", 0)) << "the knife without its price: " << doc;
+    } else {
+      sawCoinsBeforeThePurchase |= values.value("Money", 0) > atExit.value("Money", 0);
+    }
+  }
+  EXPECT_TRUE(sawCoinsBeforeThePurchase) << "the added coins were saved as they came";
+  EXPECT_EQ(docs[docs.size() - 2], docs.back()) << "the popup's save and the exit's hold the same";
+}
+
+// SIGTERM, SIGINT and SIGHUP end a headless run as closing the window does: the progress saved (the best
+// score too, which waits for the end of the level), the report written, exit status 0.
+TEST(SavedSession, StopSignalsSaveAndExitCleanly) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    Scratch scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    const std::string dir = scratch.Folder("data");
+    const std::string report = scratch.path() + "/report.json";
+    const std::string output = scratch.path() + "/output.txt";
+    ChildProcess child;
+    std::string error;
+    ASSERT_TRUE(child.Start({TWINCHOP_BINARY, "--headless", "--bot", "--levels", "40", "--max-seconds", "6000",
+                             "--seed", "3", "--data-dir", dir, "--report", report},
+                            {}, output, &error))
+        << error;
+    // Well into the run: a level won and the next one under way.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline && !child.Ended()) {
+      PreferenceStore probe("unused");  // a read only: Load would clear the running game's temp files
+      if (probe.Deserialize(ReadText(dir + "/prefs.json"), nullptr) && probe.GetInt("Level", 1) >= 3) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(child.Signal(sig)) << "the run ended before the signal:\n" << ReadText(output);
+    ASSERT_EQ(child.Wait(), 0) << ReadText(output);
+    const nlohmann::json progress = nlohmann::json::parse(ReadText(report))["progress"];
+    PreferenceStore stored(dir);
+    ASSERT_EQ(stored.Load(), PreferenceStore::Source::Main);
+    EXPECT_GE(stored.GetInt("Level", 1), 3);
+    EXPECT_EQ(stored.GetInt("Level", 1), progress["level"].get<int>());
+    EXPECT_EQ(stored.GetInt("Money", 0), progress["money"].get<int>());
+    EXPECT_EQ(stored.GetInt("BestScore", 0), progress["best_score"].get<int>());
+    EXPECT_GT(stored.GetInt("BestScore", 0), 0);
+  }
+}
+
+// One writer per data folder: copies started while one plays refuse to start with one line and write
+// nothing (no save, no temp file); the one playing keeps the store whole.
+TEST(SavedSession, ASecondCopyOnTheSameFolderRefusesToStart) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string dir = scratch.Folder("data");
+  const std::string output = scratch.path() + "/output.txt";
+  const std::string journal = scratch.path() + "/journal";
+  ChildProcess first;
+  std::string error;
+  ASSERT_TRUE(first.Start({TWINCHOP_BINARY, "--headless", "--bot", "--levels", "40", "--max-seconds", "6000",
+                           "--data-dir", dir},
+                          {{engine::JournalingFileOps::kEnvironmentVariable, journal}}, output, &error))
+      << error;
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline && !fs::exists(dir + "/prefs.json")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(dir + "/prefs.json")) << ReadText(output);
+
+  std::vector<std::unique_ptr<ChildProcess>> others;
+  for (int i = 0; i < 4; ++i) {
+    others.push_back(std::make_unique<ChildProcess>());
+    ASSERT_TRUE(others.back()->Start(
+        {TWINCHOP_BINARY, "--headless", "--bot", "--levels", "3", "--data-dir", dir},
+        {{engine::JournalingFileOps::kEnvironmentVariable, scratch.path() + "/journal" + std::to_string(i)}},
+        scratch.path() + "/other" + std::to_string(i) + ".txt", &error))
+        << error;
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(others[static_cast<std::size_t>(i)]->Wait(), 2);
+    const std::string said = ReadText(scratch.path() + "/other" + std::to_string(i) + ".txt");
+    EXPECT_EQ(said, "twinchop: the data folder '" + dir + "' is in use by another copy of the game\n");
+    EXPECT_FALSE(fs::exists(scratch.path() + "/journal" + std::to_string(i))) << "it saved something";
+  }
+  ASSERT_TRUE(first.Signal(SIGTERM));
+  ASSERT_EQ(first.Wait(), 0) << ReadText(output);
+  EXPECT_TRUE(TempFilesOf(dir).empty());
+  engine::LogCapture capture;
+  PreferenceStore stored(dir);
+  EXPECT_EQ(stored.Load(), PreferenceStore::Source::Main);
+  EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0].text;
+  EXPECT_EQ(stored.Serialize(), Journal(journal).Read().back());
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST(SessionScenario, ReviveOfferWithoutAWatchedVideoRevivesNothing) {
   }
 }
 
-TEST(SessionScenario, GoingToTheBackgroundWritesCoinsAndBestScore) {
+TEST(SessionScenario, CoinsAreSavedAsTheyComeAndGoingToTheBackgroundWritesTheBestScore) {
   SessionRun run(1, R"("Money":100,"BestScore":3)");
   run.options.adsSettings = "fill=1,latency=0.5,viewer=watch,duration=1";
   ASSERT_TRUE(run.Init());
@@ -287,8 +287,9 @@ TEST(SessionScenario, GoingToTheBackgroundWritesCoinsAndBestScore) {
   ScoreManager& score = *run.scene().container().Resolve<ScoreManager>();
   ASSERT_TRUE(run.StepUntil([&] { return score.Score() > 10; }, 20));
   ASSERT_EQ(run.Count(RunEventType::GameOver), 0u) << "still mid-level";
-  EXPECT_EQ(StoredInt(run.dir.path, Keys::Money, -1), 100) << "nothing written yet";
-  EXPECT_EQ(StoredInt(run.dir.path, Keys::BestScore, -1), 3);
+  // The coins are on disk as they came; the best score waits for the end of the level.
+  EXPECT_EQ(StoredInt(run.dir.path, Keys::Money, -1), 100 + Config::CoinPerReward);
+  EXPECT_EQ(StoredInt(run.dir.path, Keys::BestScore, -1), 3) << "not written mid-level";
 
   run.session->EnterBackground();
   EXPECT_EQ(StoredInt(run.dir.path, Keys::Money, -1), 100 + Config::CoinPerReward);

@@ -17,7 +17,7 @@ class FaultyFileOps final : public FileOps {
  public:
   enum class Mode { Once, FromThenOn };
 
-  explicit FaultyFileOps(FileOps& real = FileOps::Posix()) : real_(real) {}
+  explicit FaultyFileOps(FileOps& real = FileOps::DataFolder()) : real_(real) {}
 
   // Counting restarts: the `n`th call from now (1-based) fails with `error`; with FromThenOn every
   // later call fails too.
@@ -80,13 +80,22 @@ class FaultyFileOps final : public FileOps {
     if (Fails("read " + Name(path))) return error_;
     return real_.ReadFile(path, maxBytes, out);
   }
+  // Not counted: listing changes nothing on disk.
+  int ListFolder(const std::string& dir, std::vector<std::string>* names) override {
+    return real_.ListFolder(dir, names);
+  }
   int FsyncDir(const std::string& dir) override {
     if (Fails("fsync folder")) return error_;
     return real_.FsyncDir(dir);
   }
 
  private:
-  static std::string Name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+  // A file's name; every temp file of the store reads as "prefs.json.tmp", whatever its unique ending.
+  static std::string Name(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (const auto tmp = name.find(".tmp-"); tmp != std::string::npos) name.resize(tmp + 4);
+    return name;
+  }
 
   bool Fails(std::string call, bool isWrite = false) {
     ++calls_;

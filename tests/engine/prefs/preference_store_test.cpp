@@ -52,6 +52,13 @@ std::string Document(int state) {
   return store.Serialize();
 }
 
+// Whether a temp file of the store (any unique name) is left in `dir`.
+bool HasTempFile(const std::string& dir) {
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().rfind(PreferenceStore::kTempName, 0) == 0) return true;
+  return false;
+}
+
 class PrefStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -155,7 +162,7 @@ TEST_F(PrefStoreTest, ValuesSurviveARestartAndOnlyExplicitSavesWrite) {
     store.SetInt("Unsaved", 1);  // the destructor must not write this
   }
   EXPECT_EQ(Read(In(dir, PreferenceStore::kMainName)).rfind(R"({"format":1,"values":{)", 0), 0u);
-  EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kTempName)));
+  EXPECT_FALSE(HasTempFile(dir));
 
   LogCapture capture;
   PreferenceStore store(dir);
@@ -324,7 +331,7 @@ TEST_F(PrefStoreTest, WriterKilledMidSaveLeavesTheLastSavedState) {
     PreferenceStore store(dir);
     EXPECT_EQ(store.Load(), c.source);
     EXPECT_EQ(StateOf(store), 2);
-    EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kTempName)));
+    EXPECT_FALSE(HasTempFile(dir));
     EXPECT_EQ(capture.Lines().size(), c.mainMovedToBackup ? 1u : 0u);
     if (c.mainMovedToBackup) {
       EXPECT_EQ(capture.Count("prefs.json is missing; loaded the backup prefs.json.bak"), 1);
@@ -337,31 +344,92 @@ TEST_F(PrefStoreTest, WriterKilledMidSaveLeavesTheLastSavedState) {
   }
 }
 
-TEST_F(PrefStoreTest, WrongTypedValuesAreSkippedAndTheRestKept) {
+TEST_F(PrefStoreTest, WrongTypedValuesAreNamedOneByOneAndTheFileKeptBeforeTheSave) {
   const std::string dir = NewFolder();
-  Write(In(dir, PreferenceStore::kMainName), R"({"format":1,"values":{
+  const std::string text = R"({"format":1,"values":{
       "Money":120, "Min":-2147483648, "Max":2147483647, "ShopKnife":"Default",
-      "TooBig":2147483648, "TooSmall":-2147483649, "Huge":18446744073709551615,
-      "Half":1.5, "Whole":2.0, "Exponent":1e3, "Flag":true, "Nothing":null, "List":[1], "Map":{"a":1}}})");
+      "Whole":2.0, "Exponent":1e3, "NegativeZero":-0.0, "WholeMax":2147483647.0,
+      "TooBig":2147483648, "TooSmall":-2147483649, "Huge":18446744073709551615, "FloatTooBig":2147483648.0,
+      "Half":1.5, "Flag":true, "Nothing":null, "List":[1], "Map":{"a":1}}})";
+  Write(In(dir, PreferenceStore::kMainName), text);
 
   LogCapture capture;
   PreferenceStore store(dir);
   EXPECT_EQ(store.Load(), Source::Main);
-  EXPECT_EQ(store.GetInt("Money", 0), 120);
-  EXPECT_EQ(store.GetInt("Min", 0), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(store.GetInt("Max", 0), std::numeric_limits<std::int32_t>::max());
+  // Whole numbers in range load, whatever their notation.
+  const std::pair<const char*, std::int32_t> kept[] = {
+      {"Money", 120}, {"Min", std::numeric_limits<std::int32_t>::min()}, {"Max", std::numeric_limits<std::int32_t>::max()},
+      {"Whole", 2}, {"Exponent", 1000}, {"NegativeZero", 0}, {"WholeMax", std::numeric_limits<std::int32_t>::max()}};
+  for (const auto& [key, value] : kept) EXPECT_EQ(store.GetInt(key, -7), value) << key;
   EXPECT_EQ(store.GetString("ShopKnife"), "Default");
-  for (const char* key : {"TooBig", "TooSmall", "Huge", "Half", "Whole", "Exponent", "Flag", "Nothing", "List", "Map"}) {
-    EXPECT_FALSE(store.HasKey(key)) << key;
-  }
+  // The rest is left out, each key named in a line of its own (the first eight, then a count).
+  // In the file's key order; the ninth is only counted.
+  const char* dropped[] = {"Flag", "FloatTooBig", "Half", "Huge", "List", "Map", "Nothing", "TooBig", "TooSmall"};
+  for (const char* key : dropped) EXPECT_FALSE(store.HasKey(key)) << key;
   const auto lines = capture.Lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].level, LogLevel::Warning);
-  EXPECT_NE(lines[0].text.find(In(dir, PreferenceStore::kMainName) + ": skipped 10 wrong-typed values"),
-            std::string::npos) << lines[0].text;
-  EXPECT_NE(lines[0].text.find("\"Flag\""), std::string::npos) << lines[0].text;
-  EXPECT_NE(lines[0].text.find("and 2 more"), std::string::npos) << lines[0].text;
+  ASSERT_EQ(lines.size(), 9u);
+  for (std::size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(lines[i].level, LogLevel::Warning);
+    EXPECT_NE(lines[i].text.find(std::string("\"") + dropped[i] + "\" holds"), std::string::npos) << lines[i].text;
+    EXPECT_NE(lines[i].text.find("kept as prefs.json.damaged"), std::string::npos) << lines[i].text;
+  }
+  EXPECT_NE(lines[8].text.find("1 more wrong-typed values left out"), std::string::npos) << lines[8].text;
+  EXPECT_NE(lines[3].text.find("\"Huge\" holds a number beyond the 32-bit range"), std::string::npos) << lines[3].text;
+  EXPECT_NE(lines[4].text.find("\"List\" holds a list"), std::string::npos) << lines[4].text;
+  // A copy byte for byte, before any save; the main file is the loaded one until a save replaces it.
+  EXPECT_EQ(Read(In(dir, PreferenceStore::kDamagedName)), text);
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(Read(In(dir, PreferenceStore::kDamagedName)), text);
+}
+
+TEST_F(PrefStoreTest, AStringReadAsANumberWarnsOnceAndKeepsTheFileBeforeTheNextSave) {
+  const std::string dir = NewFolder();
+  const std::string text = R"({"format":1,"values":{"Level":40.0,"Money":"9000","ShopKnife":7}})";
+  Write(In(dir, PreferenceStore::kMainName), text);
+  PreferenceStore store(dir);
+  LogCapture capture;
+  EXPECT_EQ(store.Load(), Source::Main);
+  EXPECT_EQ(store.GetInt("Level", 1), 40);
+  EXPECT_TRUE(capture.Lines().empty()) << "the file itself is good";
   EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kDamagedName)));
+
+  EXPECT_EQ(store.GetInt("Money", 0), 0);
+  EXPECT_EQ(store.GetInt("Money", 0), 0);
+  EXPECT_EQ(store.GetString("ShopKnife", "Default"), "Default");
+  EXPECT_EQ(capture.Count("\"Money\" holds a string where a whole number is read"), 1);
+  EXPECT_EQ(capture.Count("\"ShopKnife\" holds a whole number where a string is read"), 1);
+  EXPECT_EQ(capture.Lines().size(), 2u);
+
+  store.SetInt("Money", 0);  // the game writes its default back...
+  ASSERT_TRUE(store.Save());
+  // ...but the player's "9000" is still there to be found.
+  EXPECT_EQ(Read(In(dir, PreferenceStore::kDamagedName)), text);
+  PreferenceStore again(dir);
+  again.Load();
+  EXPECT_EQ(again.GetInt("Money", -1), 0);
+}
+
+// A link planted under a name the store reads or writes is never followed: the file it points at is not
+// read, written or replaced, and the store writes plain files of its own.
+TEST_F(PrefStoreTest, LinksInTheFolderAreNeverFollowed) {
+  for (const char* name : {"prefs.json", "prefs.json.bak"}) {
+    SCOPED_TRACE(name);
+    const std::string dir = NewFolder();
+    const std::string outside = NewFolder() + "/outside.json";
+    const std::string outsideText = Document(5);
+    Write(outside, outsideText);
+    fs::create_symlink(outside, In(dir, name));
+    PreferenceStore store(dir);
+    LogCapture capture;
+    EXPECT_EQ(store.Load(), Source::Defaults) << "nothing read through the link";
+    EXPECT_EQ(capture.Count("is a link, which is not followed"), 1);
+    Apply(store, 3);
+    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(Read(outside), outsideText);
+    EXPECT_FALSE(fs::is_symlink(In(dir, PreferenceStore::kMainName)));
+    EXPECT_EQ(Restart(dir), 3);
+  }
 }
 
 TEST_F(PrefStoreTest, SaveIntoAMissingFolderFailsWithOneLineAndKeepsTheValues) {
@@ -417,10 +485,10 @@ TEST_F(PrefStoreTest, SaveFaultAtEveryStepKeepsTheLastOrPreviousState) {
     if (start == Start::BackupOnly) fs::rename(In(dir, PreferenceStore::kMainName), In(dir, PreferenceStore::kBackupName));
     auto store = std::make_unique<PreferenceStore>(dir, ops);
     LogCapture quiet;
-    if (start == Start::MainUnread) ops.FailAt(2, Mode::Once, EIO);
+    if (start == Start::MainUnread) ops.FailAt(1, Mode::Once, EIO);
     store->Load();
     if (start == Start::MainUnread) {
-      EXPECT_EQ(ops.Trace().at(1), "read prefs.json");
+      EXPECT_EQ(ops.Trace().at(0), "read prefs.json");
     }
     ops.Reset();
     Apply(*store, 3);
@@ -475,7 +543,7 @@ TEST_F(PrefStoreTest, SaveFaultAtEveryStepKeepsTheLastOrPreviousState) {
         } else {
           EXPECT_TRUE(restarted == setup.before || restarted == 3) << restarted;
         }
-        EXPECT_FALSE(fs::exists(In(dir, PreferenceStore::kTempName)));
+        EXPECT_FALSE(HasTempFile(dir));
 
         if (fault.mode == Mode::Once) {
           ops.Reset();

@@ -75,14 +75,22 @@ TEST_F(SaveJournalTest, EachSavedDocumentIsJournaledBeforeItsRename) {
 }
 
 TEST_F(SaveJournalTest, AJournalThatCannotBeWrittenFailsTheSaveAndKeepsTheFile) {
-  JournalingFileOps ops(dir_ + "/no such folder/journal");
-  PreferenceStore store(dir_, ops);
-  store.Load();
-  store.SetInt("Level", 2);
-  LogCapture capture;
-  EXPECT_FALSE(store.Save());
-  EXPECT_EQ(capture.Count("could not save"), 1);
-  EXPECT_FALSE(fs::exists(dir_ + "/prefs.json"));
+  // A missing folder, and a link planted under the journal's name (never written through).
+  std::ofstream(dir_ + "/outside") << "keep";
+  fs::create_symlink(dir_ + "/outside", dir_ + "/linked");
+  for (const std::string& journal : {dir_ + "/no such folder/journal", dir_ + "/linked"}) {
+    SCOPED_TRACE(journal);
+    JournalingFileOps ops(journal);
+    PreferenceStore store(dir_, ops);
+    store.Load();
+    store.SetInt("Level", 2);
+    LogCapture capture;
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(capture.Count("could not save"), 1);
+    EXPECT_EQ(capture.Lines().size(), 1u);
+    EXPECT_FALSE(fs::exists(dir_ + "/prefs.json"));
+  }
+  EXPECT_EQ(Read(dir_ + "/outside"), "keep");
 }
 
 TEST(SaveJournalEnvironment, OnlyANamedFileTurnsItOn) {
