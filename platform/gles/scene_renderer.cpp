@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace gles {
 
@@ -32,7 +34,11 @@ namespace gles {
 
 namespace {
 
-const char* kMeshVs = R"(#version 300 es
+// The mesh shaders, built twice (see MeshProgramSource): the light that changes slowly over a surface
+// (sky and ground light, the sun, the rim) is worked out per vertex, the fog per pixel; the polished highlight,
+// which is small and sharp on a curved skin or a blade, per pixel in the "highlight" build, and per
+// vertex in the other one, for the wide matt surfaces (track, boards) where it is too faint to see.
+const char* kMeshVsBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;   // rgb, shininess
@@ -42,49 +48,69 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec3 uLightDir;  // towards the light
+out vec3 vLit;  // the colour lit by everything but the highlight (all of it without HIGHLIGHT)
 out vec3 vWorld;
+#ifdef HIGHLIGHT
 out vec3 vNormal;
-out vec3 vColor;
+out vec3 vHalf;
 out float vShine;
+#endif
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
   // The inverse transpose of a rotation times a scale: the same axes, each divided by its scale squared.
   vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-  vNormal = mat3(model) * (aNormal / scale2);
-  vColor = aColor.rgb * iColor.rgb;
-  vShine = aColor.a;
+  vec3 n = normalize(mat3(model) * (aNormal / scale2));
+  vec3 toEye = uEye - world.xyz;
+  vec3 v = normalize(toEye);
+  float shine = aColor.a;
+  // Sky and ground light, the sun, a soft rim that lifts shapes off the backdrop.
+  vec3 ambient = mix(vec3(0.42, 0.40, 0.42), vec3(0.62, 0.64, 0.70), n.y * 0.5 + 0.5);
+  float diffuse = max(dot(n, uLightDir), 0.0);
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
+  vLit = aColor.rgb * iColor.rgb * (ambient + diffuse * vec3(0.62, 0.6, 0.56)) + vec3(rim);
+  vec3 h = normalize(uLightDir + v);
+#ifdef HIGHLIGHT
+  vNormal = n;
+  vHalf = h;
+  vShine = shine;
+#else
+  vLit += vec3(pow(max(dot(n, h), 0.0), mix(10.0, 80.0, shine)) * shine * 0.7);
+#endif
+  vWorld = world.xyz;
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* kMeshFs = R"(#version 300 es
+const char* kMeshFsBody = R"(
 precision highp float;
+in vec3 vLit;
 in vec3 vWorld;
+#ifdef HIGHLIGHT
 in vec3 vNormal;
-in vec3 vColor;
+in vec3 vHalf;
 in float vShine;
+#endif
 uniform vec3 uEye;
-uniform vec3 uLightDir;  // towards the light
 uniform vec4 uFogColor;
-uniform vec3 uFog;       // start, end, on
+uniform vec3 uFog;  // start, end, on
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  vec3 v = normalize(uEye - vWorld);
-  float diffuse = max(dot(n, uLightDir), 0.0);
-  // Sky and ground light, the sun, a polished highlight, a soft rim that lifts shapes off the backdrop.
-  vec3 ambient = mix(vec3(0.42, 0.40, 0.42), vec3(0.62, 0.64, 0.70), n.y * 0.5 + 0.5);
-  vec3 h = normalize(uLightDir + v);
-  float highlight = pow(max(dot(n, h), 0.0), mix(10.0, 80.0, vShine)) * vShine;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-  vec3 c = vColor * (ambient + diffuse * vec3(0.62, 0.6, 0.56)) + vec3(highlight * 0.7 + rim);
+  vec3 c = vLit;
+#ifdef HIGHLIGHT
+  c += vec3(pow(max(dot(normalize(vNormal), normalize(vHalf)), 0.0), mix(10.0, 80.0, vShine)) * vShine * 0.7);
+#endif
   float d = length(vWorld - uEye);
   float f = uFog.z * clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   fragColor = vec4(mix(c, uFogColor.rgb, f), 1.0);
 }
 )";
+
+std::string MeshProgramSource(const char* body, bool highlight) {
+  return std::string("#version 300 es\n") + (highlight ? "#define HIGHLIGHT 1\n" : "") + body;
+}
 
 // Camera-facing or ground-lying quads: shape 0 a soft blob (shadows), 1 a droplet (particles).
 const char* kQuadVs = R"(#version 300 es
@@ -143,26 +169,20 @@ void main() {
 }
 )";
 
-// The backdrop: each pixel's ray meets a floor below the track; the theme's gradient runs from its far
-// end (t = 0, the fog colour) to the near one (t = 1) with the fog's distances, so the horizon is the fog.
+// The backdrop: a grid over the screen at the far plane. Each corner's ray meets a floor below the
+// track; the theme's gradient runs from its far end (t = 0, the fog colour) to the near one (t = 1) with
+// the fog's distances, so the horizon is the fog. The colour changes slowly across the screen, so it is
+// worked out per corner and blended between them: kBackdropColumns x kBackdropRows cells.
 const char* kSkyVs = R"(#version 300 es
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane
-}
-)";
-
-const char* kSkyFs = R"(#version 300 es
-precision highp float;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
 uniform vec4 uColors[8];
 uniform float uTimes[8];
 uniform int uCount;
 uniform vec3 uFog;
-uniform vec2 uViewport;
 uniform float uFloorY;
-out vec4 fragColor;
+uniform ivec2 uGrid;  // columns, rows
+out vec3 vColor;
 vec4 Evaluate(float t) {
   if (uCount <= 0) return vec4(1.0);
   if (!(t > uTimes[0])) return uColors[0];
@@ -176,7 +196,11 @@ vec4 Evaluate(float t) {
   return uColors[uCount - 1];
 }
 void main() {
-  vec2 ndc = gl_FragCoord.xy / uViewport * 2.0 - 1.0;
+  // Six corners per cell, two triangles.
+  const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+  int cell = gl_VertexID / 6;
+  ivec2 at = ivec2(cell % uGrid.x, cell / uGrid.x) + kCorner[gl_VertexID % 6];
+  vec2 ndc = vec2(at) / vec2(uGrid) * 2.0 - 1.0;
   vec4 far = uInvViewProj * vec4(ndc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uEye);
   float t = 0.0;
@@ -184,9 +208,20 @@ void main() {
     float dist = (uFloorY - uEye.y) / dir.y;
     t = 1.0 - clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   }
-  fragColor = vec4(Evaluate(t).rgb, 1.0);
+  vColor = Evaluate(t).rgb;
+  gl_Position = vec4(ndc, 1.0, 1.0);  // on the far plane
 }
 )";
+
+const char* kSkyFs = R"(#version 300 es
+precision mediump float;
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+constexpr int kBackdropColumns = 6;
+constexpr int kBackdropRows = 32;
 
 // Per-instance data as the mesh shader reads it.
 struct MeshInstanceGpu {
@@ -311,6 +346,13 @@ MeshId SceneRenderer::KnifeMesh(const KnifeSkin& skin, bool broken, bool handleL
   return id;
 }
 
+bool SceneRenderer::Matt(MeshId mesh) const { return mesh == track_ || mesh == board_ || mesh == finish_; }
+
+bool SceneRenderer::DrawOrder(MeshId a, MeshId b) const {
+  const bool mattA = Matt(a), mattB = Matt(b);
+  return mattA != mattB ? mattA : a < b;
+}
+
 MeshId SceneRenderer::FruitPieceMesh(const SliceableData& fruit, int piece) {
   const FruitMeshes& f = FruitFor(fruit);
   return piece >= 0 && piece < f.count ? f.first + piece : kNoMesh;
@@ -319,17 +361,23 @@ MeshId SceneRenderer::FruitPieceMesh(const SliceableData& fruit, int piece) {
 // --- GL objects -------------------------------------------------------------------------------------------
 
 bool SceneRenderer::InitGL(std::string* error) {
-  meshProgram_ = BuildProgram("mesh", kMeshVs, kMeshFs, error);
+  meshProgram_ = BuildProgram("mesh", MeshProgramSource(kMeshVsBody, true).c_str(),
+                              MeshProgramSource(kMeshFsBody, true).c_str(), error);
   if (!meshProgram_) return false;
+  mattProgram_ = BuildProgram("matt mesh", MeshProgramSource(kMeshVsBody, false).c_str(),
+                              MeshProgramSource(kMeshFsBody, false).c_str(), error);
+  if (!mattProgram_) return false;
   quadProgram_ = BuildProgram("quad", kQuadVs, kQuadFs, error);
   if (!quadProgram_) return false;
   skyProgram_ = BuildProgram("backdrop", kSkyVs, kSkyFs, error);
   if (!skyProgram_) return false;
-  mu_.viewProj = glGetUniformLocation(meshProgram_, "uViewProj");
-  mu_.eye = glGetUniformLocation(meshProgram_, "uEye");
-  mu_.lightDir = glGetUniformLocation(meshProgram_, "uLightDir");
-  mu_.fogColor = glGetUniformLocation(meshProgram_, "uFogColor");
-  mu_.fog = glGetUniformLocation(meshProgram_, "uFog");
+  for (auto [program, u] : {std::pair{meshProgram_, &mu_}, std::pair{mattProgram_, &mattu_}}) {
+    u->viewProj = glGetUniformLocation(program, "uViewProj");
+    u->eye = glGetUniformLocation(program, "uEye");
+    u->lightDir = glGetUniformLocation(program, "uLightDir");
+    u->fogColor = glGetUniformLocation(program, "uFogColor");
+    u->fog = glGetUniformLocation(program, "uFog");
+  }
   qu_.viewProj = glGetUniformLocation(quadProgram_, "uViewProj");
   qu_.eye = glGetUniformLocation(quadProgram_, "uEye");
   qu_.fogColor = glGetUniformLocation(quadProgram_, "uFogColor");
@@ -340,7 +388,7 @@ bool SceneRenderer::InitGL(std::string* error) {
   su_.times = glGetUniformLocation(skyProgram_, "uTimes");
   su_.count = glGetUniformLocation(skyProgram_, "uCount");
   su_.fog = glGetUniformLocation(skyProgram_, "uFog");
-  su_.viewport = glGetUniformLocation(skyProgram_, "uViewport");
+  su_.grid = glGetUniformLocation(skyProgram_, "uGrid");
   su_.floorY = glGetUniformLocation(skyProgram_, "uFloorY");
 
   if (!meshes_.Upload()) {
@@ -396,13 +444,14 @@ bool SceneRenderer::InitGL(std::string* error) {
 
 void SceneRenderer::ContextLost() {
   meshes_.ContextLost();
-  meshProgram_ = quadProgram_ = skyProgram_ = 0;
+  meshProgram_ = mattProgram_ = quadProgram_ = skyProgram_ = 0;
   meshVao_ = quadVao_ = skyVao_ = 0;
   instanceBuffer_ = quadBuffer_ = quadCorners_ = 0;
 }
 
 void SceneRenderer::ReleaseGL() {
   if (meshProgram_) glDeleteProgram(meshProgram_);
+  if (mattProgram_) glDeleteProgram(mattProgram_);
   if (quadProgram_) glDeleteProgram(quadProgram_);
   if (skyProgram_) glDeleteProgram(skyProgram_);
   const GLuint vaos[] = {meshVao_, quadVao_, skyVao_};
@@ -553,7 +602,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
                               return ahead < -2.0f || glm::length(at - eye) > hideBeyond;
                             }),
              list.end());
-  std::sort(list.begin(), list.end(), [](const Frame::Pending& a, const Frame::Pending& b) { return a.mesh < b.mesh; });
+  std::sort(list.begin(), list.end(), [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
   for (const Frame::Pending& p : list) {
     if (f.groups.empty() || f.groups.back().mesh != p.mesh)
       f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0});
@@ -666,28 +715,28 @@ void SceneRenderer::DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, Dr
   const float start = f.settings ? f.settings->fogStartDistance : 15.0f;
   const float end = f.settings ? f.settings->fogEndDistance : 45.0f;
   glUniform3f(su_.fog, start, end, 1.0f);
-  GLint vp[4];
-  glGetIntegerv(GL_VIEWPORT, vp);
-  glUniform2f(su_.viewport, static_cast<float>(vp[2]), static_cast<float>(vp[3]));
   glUniform1f(su_.floorY, -kFloorBelow);
+  glUniform2i(su_.grid, kBackdropColumns, kBackdropRows);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  constexpr int kCells = kBackdropColumns * kBackdropRows;
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);
   glDepthMask(GL_TRUE);
-  counter.Add(1);
+  counter.Add(2 * kCells);
 }
 
-void SceneRenderer::SetMeshUniforms(const glm::mat4& viewProj, glm::vec3 eye, bool fogOn) {
+void SceneRenderer::SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fogOn) {
   const Frame& f = *frame_;
-  glUseProgram(meshProgram_);
-  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3f(mu_.eye, eye.x, eye.y, eye.z);
+  const MeshUniforms& mu = matt ? mattu_ : mu_;
+  glUseProgram(matt ? mattProgram_ : meshProgram_);
+  glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3f(mu.eye, eye.x, eye.y, eye.z);
   // From above, a little to the right and behind the camera: the tops and the faces towards the
   // player (a blade's flat, a cut face) both catch it.
   const glm::vec3 light = glm::normalize(glm::vec3(0.3f, 0.75f, -0.6f));
-  glUniform3f(mu_.lightDir, light.x, light.y, light.z);
+  glUniform3f(mu.lightDir, light.x, light.y, light.z);
   const glm::vec4 fog = stats_.fogColor;
-  glUniform4f(mu_.fogColor, fog.x, fog.y, fog.z, fog.w);
-  glUniform3f(mu_.fog, f.settings ? f.settings->fogStartDistance : 0.0f, f.settings ? f.settings->fogEndDistance : 1.0f,
+  glUniform4f(mu.fogColor, fog.x, fog.y, fog.z, fog.w);
+  glUniform3f(mu.fog, f.settings ? f.settings->fogStartDistance : 0.0f, f.settings ? f.settings->fogEndDistance : 1.0f,
               fogOn ? 1.0f : 0.0f);
 }
 
@@ -704,12 +753,17 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshes_.indexBuffer());
   }
-  SetMeshUniforms(viewProj, eye, f.settings && f.settings->fog);
   glBindVertexArray(meshVao_);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.meshGpu.size() * sizeof(MeshInstanceGpu)), f.meshGpu.data(),
                GL_STREAM_DRAW);
+  int program = -1;  // the groups come sorted with the matt ones first: one switch at most
   for (const Frame::Group& g : f.groups) {
+    const bool matt = Matt(g.mesh);
+    if (program != static_cast<int>(matt)) {
+      program = static_cast<int>(matt);
+      SetMeshUniforms(matt, viewProj, eye, f.settings && f.settings->fog);
+    }
     const size_t base = static_cast<size_t>(g.first) * sizeof(MeshInstanceGpu);
     for (GLuint i = 0; i < 4; ++i)
       glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstanceGpu), reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
@@ -752,7 +806,8 @@ void SceneRenderer::DrawModels(std::span<const ModelInstance> models, const glm:
     if (m.mesh == kNoMesh) continue;
     f.meshes.push_back({m.mesh, m.model, m.color, kNoMesh});
   }
-  std::sort(f.meshes.begin(), f.meshes.end(), [](const Frame::Pending& a, const Frame::Pending& b) { return a.mesh < b.mesh; });
+  std::sort(f.meshes.begin(), f.meshes.end(),
+            [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
   for (const Frame::Pending& p : f.meshes) {
     if (f.groups.empty() || f.groups.back().mesh != p.mesh) f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0});
     ++f.groups.back().count;
