@@ -258,7 +258,10 @@ struct SceneRenderer::Frame {
     MeshId mesh;
     glm::mat4 model;
     glm::vec4 color;
-    MeshId far;  // a coarser mesh for a distant one, or kNoMesh
+    // A fruit's piece: its level of detail is chosen by its size on screen once the camera is known.
+    const FruitMeshes* fruit = nullptr;
+    int piece = 0;
+    bool closed = false;  // both neighbours in place: the version without cut faces
   };
   struct Knife {
     const KnifeSkin* skin;
@@ -325,15 +328,14 @@ const SceneRenderer::FruitMeshes& SceneRenderer::FruitFor(const SliceableData& f
   auto it = fruit_.find(&fruit);
   if (it != fruit_.end()) return it->second;
   FruitMeshes f;
-  for (const MeshData& piece : BuildFruitPieces(fruit)) {
-    const MeshId id = meshes_.Add(piece);
-    if (f.first == kNoMesh) f.first = id;
-    ++f.count;
-  }
-  for (const MeshData& piece : BuildFruitPieces(fruit, /*coarse=*/true)) {
-    const MeshId id = meshes_.Add(piece);
-    if (f.firstCoarse == kNoMesh) f.firstCoarse = id;
-  }
+  f.radius = 0.5f * std::max({fruit.size.x, fruit.size.y, fruit.size.z});
+  for (int level = 0; level < kFruitDetailLevels; ++level)
+    for (int closed = 0; closed < 2; ++closed) {
+      const std::vector<MeshData> pieces = BuildFruitPieces(fruit, level, /*cutFaces=*/closed == 0);
+      f.first[level][closed] = meshes_.size();
+      for (const MeshData& piece : pieces) meshes_.Add(piece);
+      f.count = static_cast<int>(pieces.size());
+    }
   return fruit_.emplace(&fruit, f).first->second;
 }
 
@@ -355,7 +357,7 @@ bool SceneRenderer::DrawOrder(MeshId a, MeshId b) const {
 
 MeshId SceneRenderer::FruitPieceMesh(const SliceableData& fruit, int piece) {
   const FruitMeshes& f = FruitFor(fruit);
-  return piece >= 0 && piece < f.count ? f.first + piece : kNoMesh;
+  return piece >= 0 && piece < f.count ? f.first[0][0] + piece : kNoMesh;
 }
 
 // --- GL objects -------------------------------------------------------------------------------------------
@@ -479,7 +481,14 @@ void SceneRenderer::Collect(engine::Scene& scene) {
       const FruitMeshes& fm = FruitFor(*s->data);
       if (index >= fm.count) continue;
       const glm::mat4 m = o.LocalToWorld();
-      f.meshes.push_back({fm.first + index, m, glm::vec4(1.0f), fm.firstCoarse + index});
+      // A piece between two in place hides its cut faces inside the fruit: draw it without them.
+      auto inPlace = [&](int k) {
+        return k < 0 || k >= fm.count || (kids[static_cast<size_t>(k)]->activeInHierarchy() &&
+                                          !kids[static_cast<size_t>(k)]->destroyPending() &&
+                                          kids[static_cast<size_t>(k)]->CompareTag(Const::TagSlice));
+      };
+      const bool closed = tag == Const::TagSlice && inPlace(index - 1) && inPlace(index + 1);
+      f.meshes.push_back({fm.first[0][0] + index, m, glm::vec4(1.0f), &fm, index, closed});
       if (tag == Const::TagSliced) {
         // A flying piece: its own shadow, fainter and smaller the higher it is.
         const SliceableData& d = *s->data;
@@ -506,7 +515,7 @@ void SceneRenderer::Collect(engine::Scene& scene) {
     }
     if (tag == Const::TagDesk || tag == Const::TagMetal || tag == Const::TagFinish) {
       const MeshId id = tag == Const::TagDesk ? board_ : tag == Const::TagMetal ? metal_ : finish_;
-      f.meshes.push_back({id, o.LocalToWorld(), glm::vec4(1.0f), kNoMesh});
+      f.meshes.push_back({id, o.LocalToWorld(), glm::vec4(1.0f)});
       if (tag != Const::TagFinish) {
         const glm::vec3 size = (tag == Const::TagDesk ? LevelLayout::kDeskSize : LevelLayout::kMetalSize) * o.lossyScale();
         f.shadows.push_back({o.position(), glm::vec2(size.x * 0.62f, size.z * 1.4f), 0.9f});
@@ -576,23 +585,30 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
   for (const Frame::Knife& k : f.knifeModels) {
     const glm::vec3 at(k.model[3]);
     const bool left = glm::dot(at - eye, camRight) < 0.0f;
-    f.meshes.push_back({KnifeMesh(*k.skin, k.broken, left), k.model, glm::vec4(1.0f), kNoMesh});
+    f.meshes.push_back({KnifeMesh(*k.skin, k.broken, left), k.model, glm::vec4(1.0f)});
     const glm::vec3 blade(k.model * glm::vec4(left ? 0.12f : -0.12f, -0.08f, 0.0f, 1.0f));
     f.shadows.push_back({blade, glm::vec2(0.5f, 0.12f), std::clamp(1.3f - blade.y * 0.6f, 0.25f, 1.0f)});
   }
   // Track segments, tinted by the theme so the lanes sit in its colours.
   glm::vec4 trackTint(0.9f, 0.9f, 0.92f, 1.0f);
   if (f.sky) trackTint = glm::mix(trackTint, f.sky->colorGradient.Evaluate(1.0f), 0.28f);
-  for (engine::GameObject* seg : f.tracks) f.meshes.push_back({track_, seg->LocalToWorld(), trackTint, kNoMesh});
+  for (engine::GameObject* seg : f.tracks) f.meshes.push_back({track_, seg->LocalToWorld(), trackTint});
 
   // What the fog hides entirely, or what is behind the camera, is not drawn.
   const bool fogOn = f.settings && f.settings->fog;
   const float hideBeyond = fogOn ? f.settings->fogEndDistance + 1.5f : cam.farClip;
   const glm::vec3 forward = glm::normalize(glm::vec3(camRigid[2]));
-  constexpr float kNearDetail = 9.0f;  // nearer than this, fruit show their fine meshes
   auto& list = f.meshes;
-  for (Frame::Pending& p : list)
-    if (p.far != kNoMesh && glm::length(glm::vec3(p.model[3]) - eye) > kNearDetail) p.mesh = p.far;
+  // Fruit take the level of detail their radius on screen asks for.
+  const float pixelsPerUnitAtOne = 0.5f * static_cast<float>(height) / std::tan(fovY * 0.5f);
+  for (Frame::Pending& p : list) {
+    if (!p.fruit) continue;
+    const float distance = std::max(glm::length(glm::vec3(p.model[3]) - eye), 0.01f);
+    const float radius = p.fruit->radius * glm::length(glm::vec3(p.model[0])) * pixelsPerUnitAtOne / distance;
+    int level = 0;
+    while (level < kFruitDetailLevels - 1 && radius < kFruitDetailRadius[level]) ++level;
+    p.mesh = p.fruit->first[level][p.closed ? 1 : 0] + p.piece;
+  }
   list.erase(std::remove_if(list.begin(), list.end(),
                             [&](const Frame::Pending& p) {
                               if (p.mesh == kNoMesh) return true;
@@ -804,7 +820,7 @@ void SceneRenderer::DrawModels(std::span<const ModelInstance> models, const glm:
   f.Clear();
   for (const ModelInstance& m : models) {
     if (m.mesh == kNoMesh) continue;
-    f.meshes.push_back({m.mesh, m.model, m.color, kNoMesh});
+    f.meshes.push_back({m.mesh, m.model, m.color});
   }
   std::sort(f.meshes.begin(), f.meshes.end(),
             [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });

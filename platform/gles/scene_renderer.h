@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/gles/gl.h"
+#include "platform/gles/fruit_mesh.h"
 #include "platform/gles/gl_program.h"
 #include "platform/gles/mesh_library.h"
 
@@ -81,9 +82,11 @@ class SceneRenderer {
  private:
   struct Frame;
   struct FruitMeshes {
-    MeshId first = kNoMesh;        // the near pieces
-    MeshId firstCoarse = kNoMesh;  // the far ones, same count
+    // The first piece of each version, by level of detail, with cut faces [0] or closed [1]; the other
+    // pieces follow it.
+    MeshId first[kFruitDetailLevels][2] = {};
     int count = 0;
+    float radius = 0.0f;  // half the fruit's largest size, for its size on screen
   };
   struct KnifeKey {
     const KnifeSkin* skin;
