@@ -25,7 +25,7 @@ struct Detail {
   int rings;
   int minRings;
 };
-constexpr Detail kDetails[kFruitDetailLevels] = {{20, 12, 4}, {12, 6, 3}, {8, 4, 2}};
+constexpr Detail kDetails[kFruitDetailLevels] = {{20, 10, 3}, {16, 8, 3}, {12, 8, 2}, {8, 4, 2}};
 
 float SmoothMin(float a, float b, float k) {
   const float h = std::max(k - std::fabs(a - b), 0.0f) / k;
@@ -235,7 +235,7 @@ std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, int detail, b
   const glm::vec4 tipBrown{0.36f, 0.25f, 0.13f, 0.1f};
 
   std::vector<MeshData> out(static_cast<size_t>(pieces));
-  const int ringsPerPiece = std::max(level.minRings, level.rings / pieces + 1);
+  const int ringsPerPiece = std::max(level.minRings, (level.rings + pieces - 1) / pieces);
   for (int k = 0; k < pieces; ++k) {
     MeshData& m = out[static_cast<size_t>(k)];
     const float z0 = -half + shape.size.z * static_cast<float>(k) / pieces;
