@@ -35,7 +35,8 @@ namespace gles {
 namespace {
 
 // The mesh shaders, built twice (see MeshProgramSource): the light that changes slowly over a surface
-// (sky and ground light, the sun, the rim) is worked out per vertex, the fog per pixel; the polished highlight,
+// (sky and ground light, the sun, the rim) and the fog are worked out per vertex (the fog changes over
+// metres, the models' triangles span centimetres, the track's one stripe); the polished highlight,
 // which is small and sharp on a curved skin or a blade, per pixel in the "highlight" build, and per
 // vertex in the other one, for the wide matt surfaces (track, boards) where it is too faint to see.
 const char* kMeshVsBody = R"(
@@ -50,8 +51,9 @@ layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec3 uEye;
 uniform vec3 uLightDir;  // towards the light
+uniform vec3 uFog;       // start, end, on
 out vec3 vLit;  // the colour lit by everything but the highlight (all of it without HIGHLIGHT)
-out vec3 vWorld;
+out float vFog;
 #ifdef HIGHLIGHT
 out vec3 vNormal;
 out vec3 vHalf;
@@ -79,7 +81,7 @@ void main() {
 #else
   vLit += vec3(pow(max(dot(n, h), 0.0), mix(10.0, 80.0, shine)) * shine * 0.7);
 #endif
-  vWorld = world.xyz;
+  vFog = uFog.z * clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
@@ -87,24 +89,20 @@ void main() {
 const char* kMeshFsBody = R"(
 precision highp float;
 in vec3 vLit;
-in vec3 vWorld;
+in float vFog;
 #ifdef HIGHLIGHT
 in vec3 vNormal;
 in vec3 vHalf;
 in float vShine;
 #endif
-uniform vec3 uEye;
 uniform vec4 uFogColor;
-uniform vec3 uFog;  // start, end, on
 out vec4 fragColor;
 void main() {
   vec3 c = vLit;
 #ifdef HIGHLIGHT
   c += vec3(pow(max(dot(normalize(vNormal), normalize(vHalf)), 0.0), mix(10.0, 80.0, vShine)) * vShine * 0.7);
 #endif
-  float d = length(vWorld - uEye);
-  float f = uFog.z * clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor.rgb, f), 1.0);
+  fragColor = vec4(mix(c, uFogColor.rgb, vFog), 1.0);
 }
 )";
 
@@ -682,7 +680,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the view's mirror turns outward-facing counter-clockwise triangles clockwise
   glDisable(GL_BLEND);
-  DrawMeshes(viewProj, eye, counter);
+    DrawMeshes(viewProj, eye, counter);
   // The backdrop fills what the meshes left, at the far plane, so covered pixels cost nothing.
   DrawBackdrop(glm::inverse(viewProj), eye, counter);
   glDisable(GL_CULL_FACE);
