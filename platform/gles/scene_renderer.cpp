@@ -170,7 +170,9 @@ void main() {
 // The backdrop: a grid over the screen at the far plane. Each corner's ray meets a floor below the
 // track; the theme's gradient runs from its far end (t = 0, the fog colour) to the near one (t = 1) with
 // the fog's distances, so the horizon is the fog. The colour changes slowly across the screen, so it is
-// worked out per corner and blended between them: kBackdropColumns x kBackdropRows cells.
+// worked out per corner and blended between them: kBackdropColumns x kBackdropRows cells. Where the
+// frame was cleared to the gradient's far colour (the fog's, in the game's themes), a cell whose corners
+// are all at it is left out: above the horizon and beyond the fog there is nothing to draw.
 const char* kSkyVs = R"(#version 300 es
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
@@ -180,6 +182,7 @@ uniform int uCount;
 uniform vec3 uFog;
 uniform float uFloorY;
 uniform ivec2 uGrid;  // columns, rows
+uniform bool uClearIsFar;
 out vec3 vColor;
 vec4 Evaluate(float t) {
   if (uCount <= 0) return vec4(1.0);
@@ -193,18 +196,29 @@ vec4 Evaluate(float t) {
   }
   return uColors[uCount - 1];
 }
+vec2 Corner(ivec2 at) { return vec2(at) / vec2(uGrid) * 2.0 - 1.0; }
+float GradientAt(vec2 ndc) {
+  vec4 far = uInvViewProj * vec4(ndc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uEye);
+  if (!(dir.y < -1e-4)) return 0.0;
+  float dist = (uFloorY - uEye.y) / dir.y;
+  return 1.0 - clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+}
 void main() {
   // Six corners per cell, two triangles.
   const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
   int cell = gl_VertexID / 6;
-  ivec2 at = ivec2(cell % uGrid.x, cell / uGrid.x) + kCorner[gl_VertexID % 6];
-  vec2 ndc = vec2(at) / vec2(uGrid) * 2.0 - 1.0;
-  vec4 far = uInvViewProj * vec4(ndc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uEye);
-  float t = 0.0;
-  if (dir.y < -1e-4) {
-    float dist = (uFloorY - uEye.y) / dir.y;
-    t = 1.0 - clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  ivec2 first = ivec2(cell % uGrid.x, cell / uGrid.x);
+  vec2 ndc = Corner(first + kCorner[gl_VertexID % 6]);
+  float t = GradientAt(ndc);
+  if (uClearIsFar && uCount > 0) {
+    float most = max(max(GradientAt(Corner(first)), GradientAt(Corner(first + ivec2(1, 0)))),
+                     max(GradientAt(Corner(first + ivec2(0, 1))), GradientAt(Corner(first + ivec2(1, 1)))));
+    if (!(most > uTimes[0])) {
+      gl_Position = vec4(-2.0, -2.0, 1.0, 1.0);  // every corner of the cell here: nothing to draw
+      vColor = vec3(0.0);
+      return;
+    }
   }
   vColor = Evaluate(t).rgb;
   gl_Position = vec4(ndc, 1.0, 1.0);  // on the far plane
@@ -389,6 +403,7 @@ bool SceneRenderer::InitGL(std::string* error) {
   su_.count = glGetUniformLocation(skyProgram_, "uCount");
   su_.fog = glGetUniformLocation(skyProgram_, "uFog");
   su_.grid = glGetUniformLocation(skyProgram_, "uGrid");
+  su_.clearIsFar = glGetUniformLocation(skyProgram_, "uClearIsFar");
   su_.floorY = glGetUniformLocation(skyProgram_, "uFloorY");
 
   if (!meshes_.Upload()) {
@@ -731,6 +746,9 @@ void SceneRenderer::DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, Dr
   glUniform3f(su_.fog, start, end, 1.0f);
   glUniform1f(su_.floorY, -kFloorBelow);
   glUniform2i(su_.grid, kBackdropColumns, kBackdropRows);
+  // The frame was cleared to the fog colour: is that the gradient's far end, to the byte?
+  const glm::ivec4 far = glm::ivec4(glm::round(glm::vec4(colors[0], colors[1], colors[2], 1.0f) * 255.0f));
+  glUniform1i(su_.clearIsFar, count > 0 && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f)));
   glBindVertexArray(skyVao_);
   constexpr int kCells = kBackdropColumns * kBackdropRows;
   glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);

@@ -125,7 +125,7 @@ class SceneRenderer {
     GLint viewProj = -1, eye = -1, fogColor = -1, fog = -1;
   } qu_;
   struct SkyUniforms {
-    GLint invViewProj = -1, eye = -1, colors = -1, times = -1, count = -1, fog = -1, grid = -1, floorY = -1;
+    GLint invViewProj = -1, eye = -1, colors = -1, times = -1, count = -1, fog = -1, grid = -1, floorY = -1, clearIsFar = -1;
   } su_;
 
   std::unique_ptr<Frame> frame_;  // this frame's findings, reused
