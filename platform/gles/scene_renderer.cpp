@@ -695,7 +695,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the view's mirror turns outward-facing counter-clockwise triangles clockwise
   glDisable(GL_BLEND);
-    DrawMeshes(viewProj, eye, counter);
+  DrawMeshes(viewProj, eye, counter);
   // The backdrop fills what the meshes left, at the far plane, so covered pixels cost nothing.
   DrawBackdrop(glm::inverse(viewProj), eye, counter);
   glDisable(GL_CULL_FACE);
