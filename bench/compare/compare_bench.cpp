@@ -134,6 +134,7 @@ class GameRun {
         block->ms.push_back(seconds * 1000.0);
         ++countedFrames;
         drawCalls += stats.drawCalls;
+        triangles += stats.triangles;
       }
       // From the end of the last frame not counted to the end of the last one counted.
       if (drawn == settle) {
@@ -164,7 +165,7 @@ class GameRun {
   }
 
   std::string renderer;
-  int64_t countedFrames = 0, drawCalls = 0;
+  int64_t countedFrames = 0, drawCalls = 0, triangles = 0;
   long long allocations = 0;  // in the counted frames, the whole process
 
  private:
@@ -243,8 +244,9 @@ int main(int argc, char** argv) {
               emptyCpu);
   std::printf("  game frame at combo 5,     wall (ms): %s;  CPU %.3f ms per frame\n", bench::FrameTimeSummary(allGame).c_str(),
               gameCpu);
-  std::printf("  draw calls per game frame: mean %.1f   heap allocations per game frame (whole process): %.3f\n",
+  std::printf("  draw calls per game frame: mean %.1f   triangles: mean %.0f   heap allocations per game frame (whole process): %.3f\n",
               static_cast<double>(game.drawCalls) / static_cast<double>(game.countedFrames),
+              static_cast<double>(game.triangles) / static_cast<double>(game.countedFrames),
               static_cast<double>(game.allocations) / static_cast<double>(game.countedFrames));
   for (int r = 0; r < rounds; ++r) {
     const auto i = static_cast<size_t>(r);

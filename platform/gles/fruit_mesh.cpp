@@ -16,6 +16,17 @@ namespace {
 
 constexpr int kMaxSegments = 24;  // points around each cross-section, at most
 
+// Per level of detail: points around each cross-section, and cross-sections along the whole fruit (each
+// piece takes its share, never fewer than minRings). The outline seen from the run camera is mostly the
+// cross-section's, so it keeps more points around than along. Segments are a multiple of 4, so the top,
+// the bottom (a strawberry's point) and the sides are on the outline.
+struct Detail {
+  int segments;
+  int rings;
+  int minRings;
+};
+constexpr Detail kDetails[kFruitDetailLevels] = {{20, 10, 3}, {16, 8, 3}, {12, 8, 2}, {8, 4, 2}};
+
 float SmoothMin(float a, float b, float k) {
   const float h = std::max(k - std::fabs(a - b), 0.0f) / k;
   return std::min(a, b) - h * h * k * 0.25f;
@@ -207,8 +218,9 @@ void AddStem(MeshData& m, glm::vec3 base, float length, float width, glm::vec4 c
 
 }  // namespace
 
-std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, bool coarse) {
-  const int kSegments = coarse ? 12 : 22;
+std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, int detail, bool cutFaces) {
+  const Detail& level = kDetails[std::clamp(detail, 0, kFruitDetailLevels - 1)];
+  const int kSegments = level.segments;
   const int pieces = std::max(1, static_cast<int>(fruit.pieces));
   const Shape shape{fruit.shape, glm::max(fruit.size, glm::vec3(0.01f))};
   const float half = shape.size.z * 0.5f;
@@ -223,7 +235,7 @@ std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, bool coarse) 
   const glm::vec4 tipBrown{0.36f, 0.25f, 0.13f, 0.1f};
 
   std::vector<MeshData> out(static_cast<size_t>(pieces));
-  const int ringsPerPiece = coarse ? std::max(3, 8 / pieces + 1) : std::max(5, 20 / pieces + 2);
+  const int ringsPerPiece = std::max(level.minRings, (level.rings + pieces - 1) / pieces);
   for (int k = 0; k < pieces; ++k) {
     MeshData& m = out[static_cast<size_t>(k)];
     const float z0 = -half + shape.size.z * static_cast<float>(k) / pieces;
@@ -265,8 +277,8 @@ std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, bool coarse) 
         m.AddTriangle(a, b, c);
         m.AddTriangle(a, c, d);
       }
-    if (k > 0) AddCutFace(m, rings.front(), kSegments, -1.0f, peel, pith, flesh, core);
-    if (k < pieces - 1) AddCutFace(m, rings.back(), kSegments, 1.0f, peel, pith, flesh, core);
+    if (cutFaces && k > 0) AddCutFace(m, rings.front(), kSegments, -1.0f, peel, pith, flesh, core);
+    if (cutFaces && k < pieces - 1) AddCutFace(m, rings.back(), kSegments, 1.0f, peel, pith, flesh, core);
 
     // The top's decoration belongs to the slab over the fruit's middle.
     if (k == pieces / 2) {

@@ -12,8 +12,17 @@ class SliceableData;
 
 namespace gles {
 
-// One mesh per piece, in the fruit root's frame (each piece sits at the root's origin). `coarse` builds
-// the far version: the same slabs with fewer points (far fruit cover few pixels).
-std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, bool coarse = false);
+// Levels of detail, 0 the finest: the same slabs with fewer points around and along (far fruit cover
+// few pixels). kFruitDetailRadius[level] is the least radius on screen, in pixels, a fruit drawn at that
+// level has; below the last it takes the coarsest.
+// The outline strays from the true shape by radius * (1 - cos(pi / points around)): 0.4 to 0.6 pixels at
+// each level's largest radius, under a pixel for the coarsest (a radius of 10 pixels, in the fog).
+inline constexpr int kFruitDetailLevels = 4;
+inline constexpr float kFruitDetailRadius[kFruitDetailLevels - 1] = {34.0f, 18.0f, 10.0f};
+
+// One mesh per piece, in the fruit root's frame (each piece sits at the root's origin). Without
+// `cutFaces` the pieces are closed only by their skin: for a fruit whose pieces are all still in place,
+// where the cut faces lie inside it and never show.
+std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, int detail = 0, bool cutFaces = true);
 
 }  // namespace gles

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace gles {
@@ -23,6 +24,10 @@ constexpr float kSpineHalf = 0.012f;   // half the blade's thickness at the spin
 constexpr float kEdgeHalf = 0.0015f;
 constexpr float kBevelAt = 0.62f;      // share of the height, from the spine, where the bevel starts
 constexpr float kFaceTiltDegrees = 20.0f;
+// How far (model units, about a third of a pixel on the run camera's knife) a straight run of the blade
+// may stray from its finely sampled outline: the blade's faces are flat, so only its outline needs the
+// stations, and only where it bends.
+constexpr float kOutlineTolerance = 0.0015f;
 
 // Heights of spine and edge along the blade, u = 0 at the heel, 1 at the tip.
 struct Profile {
@@ -108,6 +113,44 @@ Station MakeStation(const Profile& p, float uSpine, float uEdge) {
   return s;
 }
 
+// The stations of `fine` (evenly spaced) without those that lie on a straight run between their
+// neighbours: a run from a kept station is extended while every station it skips stays within
+// kOutlineTolerance of the straight line.
+std::vector<Station> KeepBends(const std::vector<Station>& fine) {
+  auto lerp = [](const Station& a, const Station& b, float t) {
+    Station s;
+    for (int side = 0; side < 2; ++side) {
+      s.spine[side] = a.spine[side] + (b.spine[side] - a.spine[side]) * t;
+      s.bevel[side] = a.bevel[side] + (b.bevel[side] - a.bevel[side]) * t;
+      s.edge[side] = a.edge[side] + (b.edge[side] - a.edge[side]) * t;
+    }
+    return s;
+  };
+  auto strays = [](const Station& a, const Station& b) {
+    for (int side = 0; side < 2; ++side)
+      if (glm::length(a.spine[side] - b.spine[side]) > kOutlineTolerance ||
+          glm::length(a.bevel[side] - b.bevel[side]) > kOutlineTolerance ||
+          glm::length(a.edge[side] - b.edge[side]) > kOutlineTolerance)
+        return true;
+    return false;
+  };
+  std::vector<Station> kept{fine.front()};
+  size_t from = 0;
+  while (from + 1 < fine.size()) {
+    size_t to = from + 1;
+    for (size_t next = to + 1; next < fine.size(); ++next) {
+      bool straight = true;
+      for (size_t k = from + 1; k < next && straight; ++k)
+        straight = !strays(fine[k], lerp(fine[from], fine[next], static_cast<float>(k - from) / static_cast<float>(next - from)));
+      if (!straight) break;
+      to = next;
+    }
+    kept.push_back(fine[to]);
+    from = to;
+  }
+  return kept;
+}
+
 void AddBlade(MeshData& m, const Profile& p, bool broken, glm::vec4 color) {
   const glm::vec4 flat = Shiny(color, 0.85f);
   const glm::vec4 bevel = Shiny(Lighten(color, 0.3f), 1.0f);
@@ -115,14 +158,16 @@ void AddBlade(MeshData& m, const Profile& p, bool broken, glm::vec4 color) {
   // A broken blade ends at a slant: the spine reaches further than the edge.
   const float endSpine = broken ? 0.5f : 1.0f, endEdge = broken ? 0.36f : 1.0f;
   const int n = std::max(2, static_cast<int>(static_cast<float>(p.stations) * (broken ? 0.5f : 1.0f)));
-  std::vector<Station> st;
-  st.reserve(static_cast<size_t>(n) + 1);
+  std::vector<Station> fine;
+  fine.reserve(static_cast<size_t>(n) + 1);
   for (int i = 0; i <= n; ++i) {
     const float t = static_cast<float>(i) / n;
-    st.push_back(MakeStation(p, endSpine * t, endEdge * t));
+    fine.push_back(MakeStation(p, endSpine * t, endEdge * t));
   }
+  const std::vector<Station> st = KeepBends(fine);
+  const int kept = static_cast<int>(st.size()) - 1;
   const glm::vec3 zOut[2] = {{0, 0, 1}, {0, 0, -1}};
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < kept; ++i) {
     const Station& a = st[static_cast<size_t>(i)];
     const Station& b = st[static_cast<size_t>(i) + 1];
     for (int side = 0; side < 2; ++side) {
@@ -141,9 +186,12 @@ void AddBlade(MeshData& m, const Profile& p, bool broken, glm::vec4 color) {
   if (broken || p.tipFrom >= 1.0f) cap(st.back(), {-1, 0, 0}, broken ? Shiny(Lighten(color, 0.45f), 0.3f) : spine);
 }
 
-// A tube along x with a rounded-rectangle section (a superellipse), closed at both ends.
+// A tube along x with a rounded-rectangle section (a superellipse), closed at both ends. Its sections
+// sit where its outline bends: along the swell, and at the rounded butt.
 void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float centreY, glm::vec4 color) {
-  constexpr int kAround = 20, kAlong = 10;
+  constexpr int kAround = 16;
+  constexpr float kAlongAt[] = {0.0f, 0.18f, 0.36f, 0.54f, 0.72f, 0.9f, 1.0f};
+  constexpr int kAlong = static_cast<int>(std::size(kAlongAt)) - 1;
   const glm::vec4 c = Shiny(color, 0.3f);
   std::vector<uint32_t> ids;
   auto section = [&](float t) {
@@ -153,7 +201,7 @@ void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float 
     return swell * std::max(butt, 0.0f);
   };
   for (int i = 0; i <= kAlong; ++i) {
-    const float t = static_cast<float>(i) / kAlong;
+    const float t = kAlongAt[i];
     const float x = x0 + (x1 - x0) * t;
     const float k = section(t);
     for (int j = 0; j < kAround; ++j) {
@@ -197,7 +245,7 @@ void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float 
 }
 
 void AddDisc(MeshData& m, glm::vec3 centre, float radius, float facingZ, glm::vec4 color) {
-  constexpr int kSides = 10;
+  constexpr int kSides = 6;  // a rivet is a few pixels across
   const glm::vec3 out(0, 0, facingZ);
   for (int j = 0; j < kSides; ++j) {
     const float a0 = glm::two_pi<float>() * static_cast<float>(j) / kSides;

@@ -93,14 +93,16 @@ MeshData BuildTrackSegmentMesh(glm::vec3 s) {
   const glm::vec4 side = Shiny({0.62f, 0.62f, 0.62f, 1}, 0.05f);
   const int stripes = std::max(1, static_cast<int>(std::lround(s.z)));
   const float rimW = 0.05f;
+  // The rims and sides go in the stripes' lengths too: the renderer lights and fogs the track per
+  // vertex, and a quad the segment's length would blend its fog over all of it.
   for (int i = 0; i < stripes; ++i) {
     const float za = z0 + s.z * static_cast<float>(i) / stripes, zb = z0 + s.z * static_cast<float>(i + 1) / stripes;
     m.AddFlatQuad({-hx + rimW, 0, za}, {hx - rimW, 0, za}, {hx - rimW, 0, zb}, {-hx + rimW, 0, zb}, {0, 1, 0}, i % 2 ? b : a);
-  }
-  for (float sx : {-1.0f, 1.0f}) {
-    const float xa = sx * hx, xb = sx * (hx - rimW);
-    m.AddFlatQuad({xa, 0, z0}, {xb, 0, z0}, {xb, 0, z1}, {xa, 0, z1}, {0, 1, 0}, rim);
-    m.AddFlatQuad({xa, 0, z0}, {xa, -s.y, z0}, {xa, -s.y, z1}, {xa, 0, z1}, {sx, 0, 0}, side);
+    for (float sx : {-1.0f, 1.0f}) {
+      const float xa = sx * hx, xb = sx * (hx - rimW);
+      m.AddFlatQuad({xa, 0, za}, {xb, 0, za}, {xb, 0, zb}, {xa, 0, zb}, {0, 1, 0}, rim);
+      m.AddFlatQuad({xa, 0, za}, {xa, -s.y, za}, {xa, -s.y, zb}, {xa, 0, zb}, {sx, 0, 0}, side);
+    }
   }
   m.AddFlatQuad({-hx, 0, z0}, {hx, 0, z0}, {hx, -s.y, z0}, {-hx, -s.y, z0}, {0, 0, -1}, side);
   m.AddFlatQuad({-hx, 0, z1}, {hx, 0, z1}, {hx, -s.y, z1}, {-hx, -s.y, z1}, {0, 0, 1}, side);

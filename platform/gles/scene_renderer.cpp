@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace gles {
 
@@ -32,7 +34,12 @@ namespace gles {
 
 namespace {
 
-const char* kMeshVs = R"(#version 300 es
+// The mesh shaders, built twice (see MeshProgramSource): the light that changes slowly over a surface
+// (sky and ground light, the sun, the rim) and the fog are worked out per vertex (the fog changes over
+// metres, the models' triangles span centimetres, the track's one stripe); the polished highlight,
+// which is small and sharp on a curved skin or a blade, per pixel in the "highlight" build, and per
+// vertex in the other one, for the wide matt surfaces (track, boards) where it is too faint to see.
+const char* kMeshVsBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;   // rgb, shininess
@@ -42,49 +49,66 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uLightDir;  // towards the light
+uniform vec3 uFog;       // start, end, on
+out vec3 vLit;  // the colour lit by everything but the highlight (all of it without HIGHLIGHT)
+out float vFog;
+#ifdef HIGHLIGHT
 out vec3 vNormal;
-out vec3 vColor;
+out vec3 vHalf;
 out float vShine;
+#endif
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
   // The inverse transpose of a rotation times a scale: the same axes, each divided by its scale squared.
   vec3 scale2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz), dot(iModel2.xyz, iModel2.xyz));
-  vNormal = mat3(model) * (aNormal / scale2);
-  vColor = aColor.rgb * iColor.rgb;
-  vShine = aColor.a;
+  vec3 n = normalize(mat3(model) * (aNormal / scale2));
+  vec3 toEye = uEye - world.xyz;
+  vec3 v = normalize(toEye);
+  float shine = aColor.a;
+  // Sky and ground light, the sun, a soft rim that lifts shapes off the backdrop.
+  vec3 ambient = mix(vec3(0.42, 0.40, 0.42), vec3(0.62, 0.64, 0.70), n.y * 0.5 + 0.5);
+  float diffuse = max(dot(n, uLightDir), 0.0);
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
+  vLit = aColor.rgb * iColor.rgb * (ambient + diffuse * vec3(0.62, 0.6, 0.56)) + vec3(rim);
+  vec3 h = normalize(uLightDir + v);
+#ifdef HIGHLIGHT
+  vNormal = n;
+  vHalf = h;
+  vShine = shine;
+#else
+  vLit += vec3(pow(max(dot(n, h), 0.0), mix(10.0, 80.0, shine)) * shine * 0.7);
+#endif
+  vFog = uFog.z * clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   gl_Position = uViewProj * world;
 }
 )";
 
-const char* kMeshFs = R"(#version 300 es
+const char* kMeshFsBody = R"(
 precision highp float;
-in vec3 vWorld;
+in vec3 vLit;
+in float vFog;
+#ifdef HIGHLIGHT
 in vec3 vNormal;
-in vec3 vColor;
+in vec3 vHalf;
 in float vShine;
-uniform vec3 uEye;
-uniform vec3 uLightDir;  // towards the light
+#endif
 uniform vec4 uFogColor;
-uniform vec3 uFog;       // start, end, on
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  vec3 v = normalize(uEye - vWorld);
-  float diffuse = max(dot(n, uLightDir), 0.0);
-  // Sky and ground light, the sun, a polished highlight, a soft rim that lifts shapes off the backdrop.
-  vec3 ambient = mix(vec3(0.42, 0.40, 0.42), vec3(0.62, 0.64, 0.70), n.y * 0.5 + 0.5);
-  vec3 h = normalize(uLightDir + v);
-  float highlight = pow(max(dot(n, h), 0.0), mix(10.0, 80.0, vShine)) * vShine;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
-  vec3 c = vColor * (ambient + diffuse * vec3(0.62, 0.6, 0.56)) + vec3(highlight * 0.7 + rim);
-  float d = length(vWorld - uEye);
-  float f = uFog.z * clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor.rgb, f), 1.0);
+  vec3 c = vLit;
+#ifdef HIGHLIGHT
+  c += vec3(pow(max(dot(normalize(vNormal), normalize(vHalf)), 0.0), mix(10.0, 80.0, vShine)) * vShine * 0.7);
+#endif
+  fragColor = vec4(mix(c, uFogColor.rgb, vFog), 1.0);
 }
 )";
+
+std::string MeshProgramSource(const char* body, bool highlight) {
+  return std::string("#version 300 es\n") + (highlight ? "#define HIGHLIGHT 1\n" : "") + body;
+}
 
 // Camera-facing or ground-lying quads: shape 0 a soft blob (shadows), 1 a droplet (particles).
 const char* kQuadVs = R"(#version 300 es
@@ -143,26 +167,23 @@ void main() {
 }
 )";
 
-// The backdrop: each pixel's ray meets a floor below the track; the theme's gradient runs from its far
-// end (t = 0, the fog colour) to the near one (t = 1) with the fog's distances, so the horizon is the fog.
+// The backdrop: a grid over the screen at the far plane. Each corner's ray meets a floor below the
+// track; the theme's gradient runs from its far end (t = 0, the fog colour) to the near one (t = 1) with
+// the fog's distances, so the horizon is the fog. The colour changes slowly across the screen, so it is
+// worked out per corner and blended between them: kBackdropColumns x kBackdropRows cells. Where the
+// frame was cleared to the gradient's far colour (the fog's, in the game's themes), a cell whose corners
+// are all at it is left out: above the horizon and beyond the fog there is nothing to draw.
 const char* kSkyVs = R"(#version 300 es
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane
-}
-)";
-
-const char* kSkyFs = R"(#version 300 es
-precision highp float;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
 uniform vec4 uColors[8];
 uniform float uTimes[8];
 uniform int uCount;
 uniform vec3 uFog;
-uniform vec2 uViewport;
 uniform float uFloorY;
-out vec4 fragColor;
+uniform ivec2 uGrid;  // columns, rows
+uniform bool uClearIsFar;
+out vec3 vColor;
 vec4 Evaluate(float t) {
   if (uCount <= 0) return vec4(1.0);
   if (!(t > uTimes[0])) return uColors[0];
@@ -175,18 +196,44 @@ vec4 Evaluate(float t) {
   }
   return uColors[uCount - 1];
 }
-void main() {
-  vec2 ndc = gl_FragCoord.xy / uViewport * 2.0 - 1.0;
+vec2 Corner(ivec2 at) { return vec2(at) / vec2(uGrid) * 2.0 - 1.0; }
+float GradientAt(vec2 ndc) {
   vec4 far = uInvViewProj * vec4(ndc, 1.0, 1.0);
   vec3 dir = normalize(far.xyz / far.w - uEye);
-  float t = 0.0;
-  if (dir.y < -1e-4) {
-    float dist = (uFloorY - uEye.y) / dir.y;
-    t = 1.0 - clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  if (!(dir.y < -1e-4)) return 0.0;
+  float dist = (uFloorY - uEye.y) / dir.y;
+  return 1.0 - clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+}
+void main() {
+  // Six corners per cell, two triangles.
+  const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
+  int cell = gl_VertexID / 6;
+  ivec2 first = ivec2(cell % uGrid.x, cell / uGrid.x);
+  vec2 ndc = Corner(first + kCorner[gl_VertexID % 6]);
+  float t = GradientAt(ndc);
+  if (uClearIsFar && uCount > 0) {
+    float most = max(max(GradientAt(Corner(first)), GradientAt(Corner(first + ivec2(1, 0)))),
+                     max(GradientAt(Corner(first + ivec2(0, 1))), GradientAt(Corner(first + ivec2(1, 1)))));
+    if (!(most > uTimes[0])) {
+      gl_Position = vec4(-2.0, -2.0, 1.0, 1.0);  // every corner of the cell here: nothing to draw
+      vColor = vec3(0.0);
+      return;
+    }
   }
-  fragColor = vec4(Evaluate(t).rgb, 1.0);
+  vColor = Evaluate(t).rgb;
+  gl_Position = vec4(ndc, 1.0, 1.0);  // on the far plane
 }
 )";
+
+const char* kSkyFs = R"(#version 300 es
+precision mediump float;
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+constexpr int kBackdropColumns = 6;
+constexpr int kBackdropRows = 32;
 
 // Per-instance data as the mesh shader reads it.
 struct MeshInstanceGpu {
@@ -223,7 +270,10 @@ struct SceneRenderer::Frame {
     MeshId mesh;
     glm::mat4 model;
     glm::vec4 color;
-    MeshId far;  // a coarser mesh for a distant one, or kNoMesh
+    // A fruit's piece: its level of detail is chosen by its size on screen once the camera is known.
+    const FruitMeshes* fruit = nullptr;
+    int piece = 0;
+    bool closed = false;  // both neighbours in place: the version without cut faces
   };
   struct Knife {
     const KnifeSkin* skin;
@@ -290,15 +340,14 @@ const SceneRenderer::FruitMeshes& SceneRenderer::FruitFor(const SliceableData& f
   auto it = fruit_.find(&fruit);
   if (it != fruit_.end()) return it->second;
   FruitMeshes f;
-  for (const MeshData& piece : BuildFruitPieces(fruit)) {
-    const MeshId id = meshes_.Add(piece);
-    if (f.first == kNoMesh) f.first = id;
-    ++f.count;
-  }
-  for (const MeshData& piece : BuildFruitPieces(fruit, /*coarse=*/true)) {
-    const MeshId id = meshes_.Add(piece);
-    if (f.firstCoarse == kNoMesh) f.firstCoarse = id;
-  }
+  f.radius = 0.5f * std::max({fruit.size.x, fruit.size.y, fruit.size.z});
+  for (int level = 0; level < kFruitDetailLevels; ++level)
+    for (int closed = 0; closed < 2; ++closed) {
+      const std::vector<MeshData> pieces = BuildFruitPieces(fruit, level, /*cutFaces=*/closed == 0);
+      f.first[level][closed] = meshes_.size();
+      for (const MeshData& piece : pieces) meshes_.Add(piece);
+      f.count = static_cast<int>(pieces.size());
+    }
   return fruit_.emplace(&fruit, f).first->second;
 }
 
@@ -311,25 +360,38 @@ MeshId SceneRenderer::KnifeMesh(const KnifeSkin& skin, bool broken, bool handleL
   return id;
 }
 
+bool SceneRenderer::Matt(MeshId mesh) const { return mesh == track_ || mesh == board_ || mesh == finish_; }
+
+bool SceneRenderer::DrawOrder(MeshId a, MeshId b) const {
+  const bool mattA = Matt(a), mattB = Matt(b);
+  return mattA != mattB ? mattA : a < b;
+}
+
 MeshId SceneRenderer::FruitPieceMesh(const SliceableData& fruit, int piece) {
   const FruitMeshes& f = FruitFor(fruit);
-  return piece >= 0 && piece < f.count ? f.first + piece : kNoMesh;
+  return piece >= 0 && piece < f.count ? f.first[0][0] + piece : kNoMesh;
 }
 
 // --- GL objects -------------------------------------------------------------------------------------------
 
 bool SceneRenderer::InitGL(std::string* error) {
-  meshProgram_ = BuildProgram("mesh", kMeshVs, kMeshFs, error);
+  meshProgram_ = BuildProgram("mesh", MeshProgramSource(kMeshVsBody, true).c_str(),
+                              MeshProgramSource(kMeshFsBody, true).c_str(), error);
   if (!meshProgram_) return false;
+  mattProgram_ = BuildProgram("matt mesh", MeshProgramSource(kMeshVsBody, false).c_str(),
+                              MeshProgramSource(kMeshFsBody, false).c_str(), error);
+  if (!mattProgram_) return false;
   quadProgram_ = BuildProgram("quad", kQuadVs, kQuadFs, error);
   if (!quadProgram_) return false;
   skyProgram_ = BuildProgram("backdrop", kSkyVs, kSkyFs, error);
   if (!skyProgram_) return false;
-  mu_.viewProj = glGetUniformLocation(meshProgram_, "uViewProj");
-  mu_.eye = glGetUniformLocation(meshProgram_, "uEye");
-  mu_.lightDir = glGetUniformLocation(meshProgram_, "uLightDir");
-  mu_.fogColor = glGetUniformLocation(meshProgram_, "uFogColor");
-  mu_.fog = glGetUniformLocation(meshProgram_, "uFog");
+  for (auto [program, u] : {std::pair{meshProgram_, &mu_}, std::pair{mattProgram_, &mattu_}}) {
+    u->viewProj = glGetUniformLocation(program, "uViewProj");
+    u->eye = glGetUniformLocation(program, "uEye");
+    u->lightDir = glGetUniformLocation(program, "uLightDir");
+    u->fogColor = glGetUniformLocation(program, "uFogColor");
+    u->fog = glGetUniformLocation(program, "uFog");
+  }
   qu_.viewProj = glGetUniformLocation(quadProgram_, "uViewProj");
   qu_.eye = glGetUniformLocation(quadProgram_, "uEye");
   qu_.fogColor = glGetUniformLocation(quadProgram_, "uFogColor");
@@ -340,7 +402,8 @@ bool SceneRenderer::InitGL(std::string* error) {
   su_.times = glGetUniformLocation(skyProgram_, "uTimes");
   su_.count = glGetUniformLocation(skyProgram_, "uCount");
   su_.fog = glGetUniformLocation(skyProgram_, "uFog");
-  su_.viewport = glGetUniformLocation(skyProgram_, "uViewport");
+  su_.grid = glGetUniformLocation(skyProgram_, "uGrid");
+  su_.clearIsFar = glGetUniformLocation(skyProgram_, "uClearIsFar");
   su_.floorY = glGetUniformLocation(skyProgram_, "uFloorY");
 
   if (!meshes_.Upload()) {
@@ -396,13 +459,14 @@ bool SceneRenderer::InitGL(std::string* error) {
 
 void SceneRenderer::ContextLost() {
   meshes_.ContextLost();
-  meshProgram_ = quadProgram_ = skyProgram_ = 0;
+  meshProgram_ = mattProgram_ = quadProgram_ = skyProgram_ = 0;
   meshVao_ = quadVao_ = skyVao_ = 0;
   instanceBuffer_ = quadBuffer_ = quadCorners_ = 0;
 }
 
 void SceneRenderer::ReleaseGL() {
   if (meshProgram_) glDeleteProgram(meshProgram_);
+  if (mattProgram_) glDeleteProgram(mattProgram_);
   if (quadProgram_) glDeleteProgram(quadProgram_);
   if (skyProgram_) glDeleteProgram(skyProgram_);
   const GLuint vaos[] = {meshVao_, quadVao_, skyVao_};
@@ -430,7 +494,14 @@ void SceneRenderer::Collect(engine::Scene& scene) {
       const FruitMeshes& fm = FruitFor(*s->data);
       if (index >= fm.count) continue;
       const glm::mat4 m = o.LocalToWorld();
-      f.meshes.push_back({fm.first + index, m, glm::vec4(1.0f), fm.firstCoarse + index});
+      // A piece between two in place hides its cut faces inside the fruit: draw it without them.
+      auto inPlace = [&](int k) {
+        return k < 0 || k >= fm.count || (kids[static_cast<size_t>(k)]->activeInHierarchy() &&
+                                          !kids[static_cast<size_t>(k)]->destroyPending() &&
+                                          kids[static_cast<size_t>(k)]->CompareTag(Const::TagSlice));
+      };
+      const bool closed = tag == Const::TagSlice && inPlace(index - 1) && inPlace(index + 1);
+      f.meshes.push_back({fm.first[0][0] + index, m, glm::vec4(1.0f), &fm, index, closed});
       if (tag == Const::TagSliced) {
         // A flying piece: its own shadow, fainter and smaller the higher it is.
         const SliceableData& d = *s->data;
@@ -457,7 +528,7 @@ void SceneRenderer::Collect(engine::Scene& scene) {
     }
     if (tag == Const::TagDesk || tag == Const::TagMetal || tag == Const::TagFinish) {
       const MeshId id = tag == Const::TagDesk ? board_ : tag == Const::TagMetal ? metal_ : finish_;
-      f.meshes.push_back({id, o.LocalToWorld(), glm::vec4(1.0f), kNoMesh});
+      f.meshes.push_back({id, o.LocalToWorld(), glm::vec4(1.0f)});
       if (tag != Const::TagFinish) {
         const glm::vec3 size = (tag == Const::TagDesk ? LevelLayout::kDeskSize : LevelLayout::kMetalSize) * o.lossyScale();
         f.shadows.push_back({o.position(), glm::vec2(size.x * 0.62f, size.z * 1.4f), 0.9f});
@@ -527,23 +598,30 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
   for (const Frame::Knife& k : f.knifeModels) {
     const glm::vec3 at(k.model[3]);
     const bool left = glm::dot(at - eye, camRight) < 0.0f;
-    f.meshes.push_back({KnifeMesh(*k.skin, k.broken, left), k.model, glm::vec4(1.0f), kNoMesh});
+    f.meshes.push_back({KnifeMesh(*k.skin, k.broken, left), k.model, glm::vec4(1.0f)});
     const glm::vec3 blade(k.model * glm::vec4(left ? 0.12f : -0.12f, -0.08f, 0.0f, 1.0f));
     f.shadows.push_back({blade, glm::vec2(0.5f, 0.12f), std::clamp(1.3f - blade.y * 0.6f, 0.25f, 1.0f)});
   }
   // Track segments, tinted by the theme so the lanes sit in its colours.
   glm::vec4 trackTint(0.9f, 0.9f, 0.92f, 1.0f);
   if (f.sky) trackTint = glm::mix(trackTint, f.sky->colorGradient.Evaluate(1.0f), 0.28f);
-  for (engine::GameObject* seg : f.tracks) f.meshes.push_back({track_, seg->LocalToWorld(), trackTint, kNoMesh});
+  for (engine::GameObject* seg : f.tracks) f.meshes.push_back({track_, seg->LocalToWorld(), trackTint});
 
   // What the fog hides entirely, or what is behind the camera, is not drawn.
   const bool fogOn = f.settings && f.settings->fog;
   const float hideBeyond = fogOn ? f.settings->fogEndDistance + 1.5f : cam.farClip;
   const glm::vec3 forward = glm::normalize(glm::vec3(camRigid[2]));
-  constexpr float kNearDetail = 9.0f;  // nearer than this, fruit show their fine meshes
   auto& list = f.meshes;
-  for (Frame::Pending& p : list)
-    if (p.far != kNoMesh && glm::length(glm::vec3(p.model[3]) - eye) > kNearDetail) p.mesh = p.far;
+  // Fruit take the level of detail their radius on screen asks for.
+  const float pixelsPerUnitAtOne = 0.5f * static_cast<float>(height) / std::tan(fovY * 0.5f);
+  for (Frame::Pending& p : list) {
+    if (!p.fruit) continue;
+    const float distance = std::max(glm::length(glm::vec3(p.model[3]) - eye), 0.01f);
+    const float radius = p.fruit->radius * glm::length(glm::vec3(p.model[0])) * pixelsPerUnitAtOne / distance;
+    int level = 0;
+    while (level < kFruitDetailLevels - 1 && radius < kFruitDetailRadius[level]) ++level;
+    p.mesh = p.fruit->first[level][p.closed ? 1 : 0] + p.piece;
+  }
   list.erase(std::remove_if(list.begin(), list.end(),
                             [&](const Frame::Pending& p) {
                               if (p.mesh == kNoMesh) return true;
@@ -553,7 +631,7 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
                               return ahead < -2.0f || glm::length(at - eye) > hideBeyond;
                             }),
              list.end());
-  std::sort(list.begin(), list.end(), [](const Frame::Pending& a, const Frame::Pending& b) { return a.mesh < b.mesh; });
+  std::sort(list.begin(), list.end(), [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
   for (const Frame::Pending& p : list) {
     if (f.groups.empty() || f.groups.back().mesh != p.mesh)
       f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0});
@@ -666,28 +744,31 @@ void SceneRenderer::DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, Dr
   const float start = f.settings ? f.settings->fogStartDistance : 15.0f;
   const float end = f.settings ? f.settings->fogEndDistance : 45.0f;
   glUniform3f(su_.fog, start, end, 1.0f);
-  GLint vp[4];
-  glGetIntegerv(GL_VIEWPORT, vp);
-  glUniform2f(su_.viewport, static_cast<float>(vp[2]), static_cast<float>(vp[3]));
   glUniform1f(su_.floorY, -kFloorBelow);
+  glUniform2i(su_.grid, kBackdropColumns, kBackdropRows);
+  // The frame was cleared to the fog colour: is that the gradient's far end, to the byte?
+  const glm::ivec4 far = glm::ivec4(glm::round(glm::vec4(colors[0], colors[1], colors[2], 1.0f) * 255.0f));
+  glUniform1i(su_.clearIsFar, count > 0 && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f)));
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  constexpr int kCells = kBackdropColumns * kBackdropRows;
+  glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);
   glDepthMask(GL_TRUE);
-  counter.Add(1);
+  counter.Add(2 * kCells);
 }
 
-void SceneRenderer::SetMeshUniforms(const glm::mat4& viewProj, glm::vec3 eye, bool fogOn) {
+void SceneRenderer::SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fogOn) {
   const Frame& f = *frame_;
-  glUseProgram(meshProgram_);
-  glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3f(mu_.eye, eye.x, eye.y, eye.z);
+  const MeshUniforms& mu = matt ? mattu_ : mu_;
+  glUseProgram(matt ? mattProgram_ : meshProgram_);
+  glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3f(mu.eye, eye.x, eye.y, eye.z);
   // From above, a little to the right and behind the camera: the tops and the faces towards the
   // player (a blade's flat, a cut face) both catch it.
   const glm::vec3 light = glm::normalize(glm::vec3(0.3f, 0.75f, -0.6f));
-  glUniform3f(mu_.lightDir, light.x, light.y, light.z);
+  glUniform3f(mu.lightDir, light.x, light.y, light.z);
   const glm::vec4 fog = stats_.fogColor;
-  glUniform4f(mu_.fogColor, fog.x, fog.y, fog.z, fog.w);
-  glUniform3f(mu_.fog, f.settings ? f.settings->fogStartDistance : 0.0f, f.settings ? f.settings->fogEndDistance : 1.0f,
+  glUniform4f(mu.fogColor, fog.x, fog.y, fog.z, fog.w);
+  glUniform3f(mu.fog, f.settings ? f.settings->fogStartDistance : 0.0f, f.settings ? f.settings->fogEndDistance : 1.0f,
               fogOn ? 1.0f : 0.0f);
 }
 
@@ -704,12 +785,17 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshes_.indexBuffer());
   }
-  SetMeshUniforms(viewProj, eye, f.settings && f.settings->fog);
   glBindVertexArray(meshVao_);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.meshGpu.size() * sizeof(MeshInstanceGpu)), f.meshGpu.data(),
                GL_STREAM_DRAW);
+  int program = -1;  // the groups come sorted with the matt ones first: one switch at most
   for (const Frame::Group& g : f.groups) {
+    const bool matt = Matt(g.mesh);
+    if (program != static_cast<int>(matt)) {
+      program = static_cast<int>(matt);
+      SetMeshUniforms(matt, viewProj, eye, f.settings && f.settings->fog);
+    }
     const size_t base = static_cast<size_t>(g.first) * sizeof(MeshInstanceGpu);
     for (GLuint i = 0; i < 4; ++i)
       glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstanceGpu), reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
@@ -750,9 +836,10 @@ void SceneRenderer::DrawModels(std::span<const ModelInstance> models, const glm:
   f.Clear();
   for (const ModelInstance& m : models) {
     if (m.mesh == kNoMesh) continue;
-    f.meshes.push_back({m.mesh, m.model, m.color, kNoMesh});
+    f.meshes.push_back({m.mesh, m.model, m.color});
   }
-  std::sort(f.meshes.begin(), f.meshes.end(), [](const Frame::Pending& a, const Frame::Pending& b) { return a.mesh < b.mesh; });
+  std::sort(f.meshes.begin(), f.meshes.end(),
+            [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
   for (const Frame::Pending& p : f.meshes) {
     if (f.groups.empty() || f.groups.back().mesh != p.mesh) f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0});
     ++f.groups.back().count;

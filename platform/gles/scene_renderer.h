@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/gles/gl.h"
+#include "platform/gles/fruit_mesh.h"
 #include "platform/gles/gl_program.h"
 #include "platform/gles/mesh_library.h"
 
@@ -81,9 +82,11 @@ class SceneRenderer {
  private:
   struct Frame;
   struct FruitMeshes {
-    MeshId first = kNoMesh;        // the near pieces
-    MeshId firstCoarse = kNoMesh;  // the far ones, same count
+    // The first piece of each version, by level of detail, with cut faces [0] or closed [1]; the other
+    // pieces follow it.
+    MeshId first[kFruitDetailLevels][2] = {};
     int count = 0;
+    float radius = 0.0f;  // half the fruit's largest size, for its size on screen
   };
   struct KnifeKey {
     const KnifeSkin* skin;
@@ -99,7 +102,11 @@ class SceneRenderer {
   void DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, DrawCounter& counter);
   void DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCounter& counter);
   void DrawQuads(const glm::mat4& viewProj, glm::vec3 eye, int first, int count, DrawCounter& counter);
-  void SetMeshUniforms(const glm::mat4& viewProj, glm::vec3 eye, bool fog);
+  void SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fog);
+  // Wide, nearly matt surfaces (track, boards, the finish line) are lit wholly per vertex: their
+  // highlight is too faint to see, and they cover most of the screen.
+  bool Matt(MeshId mesh) const;
+  bool DrawOrder(MeshId a, MeshId b) const;  // matt first (one program switch), then by mesh
 
   MeshLibrary meshes_;
   std::unordered_map<const SliceableData*, FruitMeshes> fruit_;
@@ -108,17 +115,17 @@ class SceneRenderer {
   bool modelsBuilt_ = false;
 
   // GL objects.
-  GLuint meshProgram_ = 0, quadProgram_ = 0, skyProgram_ = 0;
+  GLuint meshProgram_ = 0, mattProgram_ = 0, quadProgram_ = 0, skyProgram_ = 0;
   GLuint meshVao_ = 0, quadVao_ = 0, skyVao_ = 0;
   GLuint instanceBuffer_ = 0, quadBuffer_ = 0, quadCorners_ = 0;
   struct MeshUniforms {
     GLint viewProj = -1, eye = -1, lightDir = -1, fogColor = -1, fog = -1;
-  } mu_;
+  } mu_, mattu_;
   struct QuadUniforms {
     GLint viewProj = -1, eye = -1, fogColor = -1, fog = -1;
   } qu_;
   struct SkyUniforms {
-    GLint invViewProj = -1, eye = -1, colors = -1, times = -1, count = -1, fog = -1, viewport = -1, floorY = -1;
+    GLint invViewProj = -1, eye = -1, colors = -1, times = -1, count = -1, fog = -1, grid = -1, floorY = -1, clearIsFar = -1;
   } su_;
 
   std::unique_ptr<Frame> frame_;  // this frame's findings, reused

@@ -1,5 +1,6 @@
 // The procedural models: every face wound outwards (a face wound inwards vanishes under back-face
-// culling), fruit pieces that are the slabs of their fruit with cut faces only between pieces, knives for
+// culling), fruit pieces that are the slabs of their fruit with cut faces only between pieces (none in
+// the closed version) and fewer triangles at each coarser level of detail, knives for
 // every shape in both hands and broken, and props the size of their volumes.
 #include "platform/gles/fruit_mesh.h"
 #include "platform/gles/knife_mesh.h"
@@ -56,15 +57,25 @@ TEST(FruitMesh, PiecesAreTheSlabsOfTheFruitWithCutFacesBetweenThem) {
                              {FruitShape::Cone, {0.3f, 0.35f, 0.3f}, 2},       {FruitShape::Cylinder, {0.45f, 0.8f, 0.45f}, 3},
                              {FruitShape::Sphere, {0.5f, 0.5f, 0.5f}, 1}};
   for (const FruitCase& c : cases) {
-    for (bool coarse : {false, true}) {
-      SCOPED_TRACE(std::string(FruitShapeName(c.shape)) + " in " + std::to_string(c.pieces) + (coarse ? " coarse" : ""));
+    size_t finer = ~size_t{0};  // triangles of the level before, with cut faces
+    for (int level = 0; level < gles::kFruitDetailLevels * 2; ++level) {
+      const int detail = level / 2;
+      const bool cutFaces = level % 2 == 0;
+      SCOPED_TRACE(std::string(FruitShapeName(c.shape)) + " in " + std::to_string(c.pieces) + " at level " +
+                   std::to_string(detail) + (cutFaces ? "" : " closed"));
       SliceableData fruit("Test");
       fruit.shape = c.shape;
       fruit.size = c.size;
       fruit.pieces = c.pieces;
       fruit.bodyColor = {0.9f, 0.2f, 0.2f, 1};
-      const auto pieces = gles::BuildFruitPieces(fruit, coarse);
+      const auto pieces = gles::BuildFruitPieces(fruit, detail, cutFaces);
       ASSERT_EQ(static_cast<int>(pieces.size()), c.pieces);
+      size_t triangles = 0;
+      for (const gles::MeshData& m : pieces) triangles += m.TriangleCount();
+      if (cutFaces) {
+        EXPECT_LT(triangles, finer) << "a coarser level costs less";
+        finer = triangles;
+      }
       glm::vec3 lo(1e9f), hi(-1e9f);
       for (int k = 0; k < c.pieces; ++k) {
         const gles::MeshData& m = pieces[static_cast<size_t>(k)];
@@ -81,8 +92,8 @@ TEST(FruitMesh, PiecesAreTheSlabsOfTheFruitWithCutFacesBetweenThem) {
           EXPECT_LE(zHi, z0 + slab + 1e-3f) << "piece " << k;
         }
         // Cut faces exactly where another piece was: behind unless first, ahead unless last.
-        EXPECT_EQ(CutFaceVertices(m, -1.0f) > 20, k > 0) << "piece " << k;
-        EXPECT_EQ(CutFaceVertices(m, 1.0f) > 20, k < c.pieces - 1) << "piece " << k;
+        EXPECT_EQ(CutFaceVertices(m, -1.0f) > 20, cutFaces && k > 0) << "piece " << k;
+        EXPECT_EQ(CutFaceVertices(m, 1.0f) > 20, cutFaces && k < c.pieces - 1) << "piece " << k;
         lo = glm::min(lo, m.BoundsMin());
         hi = glm::max(hi, m.BoundsMax());
       }

@@ -200,7 +200,8 @@ TEST_F(RendererTest, ManyFruitOfAKindCostNoMoreDrawCallsThanOne) {
   Show(build);
   const gles::FrameStats twenty = renderer.stats();
   EXPECT_EQ(twenty.scene.meshInstances, 40) << "20 fruit of 2 pieces";
-  EXPECT_LE(twenty.drawCalls, one.drawCalls + 2) << "near and far versions of each piece at most";
+  // Each piece at most once per level of detail, however many fruit there are.
+  EXPECT_LE(twenty.drawCalls, one.drawCalls + 2 * (gles::kFruitDetailLevels - 1)) << "one draw per piece and level at most";
 }
 
 TEST_F(RendererTest, UiImagesTextAndControlLooks) {
