@@ -232,6 +232,29 @@ void SpriteAtlas::Init(FontAtlas& font) {
         d[0] = d[1] = d[2] = 255;
       }
   }
+  icon("arrow_up", [](vec2 p) {
+    return std::min(Segment(p, {-0.6f, 0.05f}, {0.0f, 0.65f}, 0.16f),
+                    std::min(Segment(p, {0.0f, 0.65f}, {0.6f, 0.05f}, 0.16f), Segment(p, {0.0f, 0.6f}, {0.0f, -0.65f}, 0.16f)));
+  });
+  {
+    // A ghost thumb pressing down: the pad of a thumb seen from above, its nail, and rings of the press.
+    Canvas c(pixels_, NewCell("thumb"));
+    const Field pad = [](vec2 p) { return glm::length((p - vec2(0.0f, 0.12f)) * vec2(1.0f, 0.72f)) - 0.5f; };
+    c.Fill([](vec2 p) { return std::fabs(glm::length((p - vec2(0.0f, -0.62f)) * vec2(1.0f, 2.2f)) - 0.62f) - 0.05f; },
+           vec4(1, 1, 1, 0.7f));
+    c.Fill(pad, white);
+    c.Fill([](vec2 p) { return Box(p - vec2(0.0f, 0.5f), vec2(0.22f, 0.17f), 0.12f); }, vec4(0.82f, 0.84f, 0.9f, 1));
+  }
+  {
+    // The screen's edges in rage mode: stretched over the whole view, clear in the middle and brightest at
+    // the border, so the glow hugs every edge of any screen shape.
+    Canvas c(pixels_, NewCell("edge_glow"));
+    c.FillWith([](vec2) { return -1.0f; }, [](vec2 p) {
+      const float inward = 1.0f - std::max(std::fabs(p.x), std::fabs(p.y));  // 0 at the border
+      const float a = std::pow(std::clamp(1.0f - inward / 0.22f, 0.0f, 1.0f), 1.8f);
+      return vec4(1.0f, 1.0f, 1.0f, a);
+    });
+  }
   {
     Canvas c(pixels_, NewCell("star"));
     const Field star = [](vec2 p) { return Star(p, 0.92f, 0.45f) + 0.04f; };
