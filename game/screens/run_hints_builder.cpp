@@ -56,12 +56,13 @@ void BuildRunHints(engine::Scene& s, engine::GameObject& hudSafe, const RunHintT
     ghost.SetActive(false);
     hint.ghosts[static_cast<size_t>(i)] = &ghost;
 
-    // The "LIFT!" tag: an up arrow over the word on a red card, high on the lane's half.
-    engine::GameObject& tag = UiBuilder::Object(s, main ? "LiftTagRight" : "LiftTagLeft", hudSafe, {x, 0.5f},
-                                                {300, 250}, {0, 60});
-    Picture(s, "Card", tag, {0.5f, 0.5f}, {300, 250}, {0, 0}, "rounded", kDanger);
-    Picture(s, "Arrow", tag, {0.5f, 1.0f}, {120, 120}, {0, -72}, "arrow_up", UiBuilder::kWhite);
-    Label(s, "Lift", tag, {0.5f, 0.0f}, {300, 110}, 80, {0, 66}, "LIFT!");
+    // The "LIFT!" tag: an up arrow over the word on a red card, below the knife where the thumb rests, so
+    // the block coming up the lane stays in view.
+    engine::GameObject& tag = UiBuilder::Object(s, main ? "LiftTagRight" : "LiftTagLeft", hudSafe, {x, 0.25f},
+                                                {280, 230}, {0, 0});
+    Picture(s, "Card", tag, {0.5f, 0.5f}, {280, 230}, {0, 0}, "rounded", kDanger);
+    Picture(s, "Arrow", tag, {0.5f, 1.0f}, {110, 110}, {0, -66}, "arrow_up", UiBuilder::kWhite);
+    Label(s, "Lift", tag, {0.5f, 0.0f}, {280, 100}, 76, {0, 60}, "LIFT!");
     tag.SetActive(false);
     warning.tags[static_cast<size_t>(i)] = &tag;
   }
