@@ -192,6 +192,7 @@ void BuildGameScene(Scene& s, const GameContent& content) {
   GameObject* main = s.Find(std::string(GameLayout::kMainKnifeName));
   GameObject* second = s.Find(std::string(GameLayout::kSecondKnifeName));
   BuildScreens(s, content, *main->GetComponent<Player>(), *second->GetComponent<Player>(), *s.Find("TouchControls"));
+  ConnectRunHints(s, *s.Find("Menu"));
 }
 
 void BuildRunScene(Scene& s, const GameContent& content) {

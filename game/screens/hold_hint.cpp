@@ -27,7 +27,7 @@ void HoldHint::Show(bool on) {
 
 void HoldHint::Update() {
   if (!wanted_ && fade_ <= 0.0f) return;
-  const bool running = SpeedHelper::Speed() > 0;
+  const bool running = SpeedHelper::Speed() > 0 && menu && !menu->activeInHierarchy();
   if (wanted_ && running && knives[0] && knives[1] && knives[0]->IsSlicing() && knives[1]->IsSlicing()) {
     wanted_ = false;  // learnt: never again on this install
     BrenvoUtils::SetKey(engine().prefs(), std::string(kDoneKey));

@@ -27,7 +27,7 @@ void MetalWarning::Update() {
   if (!wanted_ || !runner) return;
   const float at = runner->position().z;
   if (!block_) {
-    if (SpeedHelper::Speed() <= 0) return;
+    if (SpeedHelper::Speed() <= 0 || !menu || menu->activeInHierarchy()) return;
     for (int lane = 0; lane < 2 && !block_; ++lane) {
       const Pool* pool = pools[static_cast<size_t>(lane)];
       if (!pool) continue;

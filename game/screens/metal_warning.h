@@ -18,6 +18,7 @@ class MetalWarning : public engine::ComponentOf<MetalWarning> {
   std::array<const Pool*, 2> pools{};
   std::array<engine::GameObject*, 2> tags{};  // the lane's "LIFT!" tag, inactive until needed
   const engine::GameObject* runner = nullptr;  // the rig the knives ride on
+  const engine::GameObject* menu = nullptr;    // no warning while the menu is up
   float warnDistance = 14.0f;  // units ahead of the knives at which the warning starts
   float pulseHz = 3.0f;
 

@@ -70,3 +70,10 @@ void BuildRunHints(engine::Scene& s, engine::GameObject& hudSafe, const RunHintT
   warning.pools = {t.mainPool, t.secondPool};
   warning.runner = t.runner;
 }
+
+void ConnectRunHints(engine::Scene& s, const engine::GameObject& menu) {
+  if (engine::GameObject* o = s.Find("HoldHint"))
+    if (auto* hint = o->GetComponent<HoldHint>()) hint->menu = &menu;
+  if (engine::GameObject* o = s.Find("MetalWarning"))
+    if (auto* warning = o->GetComponent<MetalWarning>()) warning->menu = &menu;
+}

@@ -21,3 +21,5 @@ struct RunHintTargets {
 void BuildRageGlow(engine::Scene& s, engine::GameObject& hud);
 // The ghost thumbs and "LIFT!" tags, in the HUD's safe area.
 void BuildRunHints(engine::Scene& s, engine::GameObject& hudSafe, const RunHintTargets& t);
+// Once the screens are built: the hints wait for the menu to go before they show.
+void ConnectRunHints(engine::Scene& s, const engine::GameObject& menu);

@@ -242,6 +242,7 @@ void SpriteAtlas::Init(FontAtlas& font) {
     const Field pad = [](vec2 p) { return glm::length((p - vec2(0.0f, 0.12f)) * vec2(1.0f, 0.72f)) - 0.5f; };
     c.Fill([](vec2 p) { return std::fabs(glm::length((p - vec2(0.0f, -0.62f)) * vec2(1.0f, 2.2f)) - 0.62f) - 0.05f; },
            vec4(1, 1, 1, 0.7f));
+    c.Fill(pad, vec4(0.12f, 0.1f, 0.2f, 0.6f), 0.07f);  // a dark rim: white alone fades into a light track
     c.Fill(pad, white);
     c.Fill([](vec2 p) { return Box(p - vec2(0.0f, 0.5f), vec2(0.22f, 0.17f), 0.12f); }, vec4(0.82f, 0.84f, 0.9f, 1));
   }
