@@ -11,7 +11,7 @@ class RageGlow : public engine::ComponentOf<RageGlow> {
  public:
   engine::Image* glow = nullptr;  // a full-screen "edge_glow" image
   float fadeSeconds = 0.35f;      // from off to full and back
-  float baseAlpha = 0.55f;        // at the first rage combo
+  float baseAlpha = 0.65f;        // at the first rage combo
   float alphaPerCombo = 0.15f;    // added per combo level above it
   float breathHz = 1.6f;          // the glow's slow throb
   float breathDepth = 0.2f;       // share of the alpha the throb takes away at its low
