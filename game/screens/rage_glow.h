@@ -1,6 +1,8 @@
-// Rage mode on the screen's edges: a warm glow around the whole view that breathes while rage mode is on
-// and grows with the combo above it, fading in and out with rage mode.
+// Rage mode on the screen's edges: a warm glow up both sides of the view that breathes while rage mode is
+// on and grows with the combo above it, fading in and out with rage mode.
 #pragma once
+
+#include <array>
 
 #include "engine/scene/component.h"
 #include "engine/ui/image.h"
@@ -9,7 +11,7 @@ class ScoreManager;
 
 class RageGlow : public engine::ComponentOf<RageGlow> {
  public:
-  engine::Image* glow = nullptr;  // a full-screen "edge_glow" image
+  std::array<engine::Image*, 2> glows{};  // the left and right strips
   float fadeSeconds = 0.35f;      // from off to full and back
   float baseAlpha = 0.65f;        // at the first rage combo
   float alphaPerCombo = 0.15f;    // added per combo level above it

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/screens/hold_hint.h"
 #include "game/screens/metal_warning.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr glm::vec4 kRageColor{1.0f, 0.36f, 0.12f, 0.0f};  // hot orange; its alpha follows rage mode
+constexpr float kGlowWidth = 0.07f;                          // each side's strip, a share of the view's width
 constexpr glm::vec4 kGhost{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr glm::vec4 kDanger{0.88f, 0.1f, 0.1f, 0.95f};
 
@@ -28,13 +30,23 @@ engine::Image& Picture(engine::Scene& s, const char* name, engine::GameObject& p
 }  // namespace
 
 void BuildRageGlow(engine::Scene& s, engine::GameObject& hud) {
-  engine::GameObject& glowObj = UiBuilder::Fill(s, "RageGlow", hud);
-  auto& glowImage = glowObj.AddComponent<engine::Image>();
-  glowImage.sprite("edge_glow");
-  glowImage.color(kRageColor);
-  glowImage.raycastTarget(false);
-  glowImage.enabled(false);
-  glowObj.AddComponent<RageGlow>().glow = &glowImage;
+  engine::GameObject& glowObj = s.CreateObject("RageGlow", &hud);
+  engine::RectTransform::Ensure(glowObj).Stretch();
+  RageGlow& glow = glowObj.AddComponent<RageGlow>();
+  for (int i = 0; i < 2; ++i) {
+    const bool left = i == 0;
+    engine::GameObject& strip = s.CreateObject(left ? "Left" : "Right", &glowObj);
+    auto& rt = engine::RectTransform::Ensure(strip);
+    rt.anchorMin({left ? 0.0f : 1.0f - kGlowWidth, 0.0f});
+    rt.anchorMax({left ? kGlowWidth : 1.0f, 1.0f});
+    rt.sizeDelta({0, 0});
+    auto& image = strip.AddComponent<engine::Image>();
+    image.sprite(left ? "edge_glow_left" : "edge_glow_right");
+    image.color(kRageColor);
+    image.raycastTarget(false);
+    image.enabled(false);
+    glow.glows[static_cast<size_t>(i)] = &image;
+  }
 }
 
 void BuildRunHints(engine::Scene& s, engine::GameObject& hudSafe, const RunHintTargets& t) {

@@ -246,13 +246,14 @@ void SpriteAtlas::Init(FontAtlas& font) {
     c.Fill(pad, white);
     c.Fill([](vec2 p) { return Box(p - vec2(0.0f, 0.5f), vec2(0.22f, 0.17f), 0.12f); }, vec4(0.82f, 0.84f, 0.9f, 1));
   }
-  {
-    // The screen's edges in rage mode: stretched over the whole view, clear in the middle and brightest at
-    // the border, so the glow hugs every edge of any screen shape.
-    Canvas c(pixels_, NewCell("edge_glow"));
-    c.FillWith([](vec2) { return -1.0f; }, [](vec2 p) {
-      const float inward = 1.0f - std::max(std::fabs(p.x), std::fabs(p.y));  // 0 at the border
-      const float a = std::pow(std::clamp(1.0f - inward / 0.22f, 0.0f, 1.0f), 1.8f);
+  // The screen's sides in rage mode: each strip is brightest at the screen's edge and clear at its inner
+  // side. Two narrow strips rather than one frame over the whole view: a software renderer pays for every
+  // blended pixel.
+  for (const bool left : {true, false}) {
+    Canvas c(pixels_, NewCell(left ? "edge_glow_left" : "edge_glow_right"));
+    c.FillWith([](vec2) { return -1.0f; }, [left](vec2 p) {
+      const float inward = ((left ? p.x : -p.x) + 1.0f) * 0.5f;  // 0 at the screen's edge, 1 inside
+      const float a = std::pow(std::clamp(1.0f - inward, 0.0f, 1.0f), 1.6f);
       return vec4(1.0f, 1.0f, 1.0f, a);
     });
   }
