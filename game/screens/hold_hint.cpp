@@ -3,18 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "engine/engine.h"
+#include "engine/prefs/preference_store.h"
 #include "game/flow/game_data.h"
 #include "game/run/player.h"
 #include "game/scoring/speed_helper.h"
-#include "game/util/brenvo_utils.h"
-
-using Brenvo::BrenvoUtils;
 
 void HoldHint::Start() {
-  wanted_ = GameData::Level() == 1 && !BrenvoUtils::HasKey(engine().prefs(), std::string(kDoneKey));
+  wanted_ = GameData::Level() == 1 && !engine().prefs().HasKey(kDoneKey);
   Show(false);
   fade_ = 0.0f;
 }
@@ -30,7 +27,7 @@ void HoldHint::Update() {
   const bool running = SpeedHelper::Speed() > 0 && menu && !menu->activeInHierarchy();
   if (wanted_ && running && knives[0] && knives[1] && knives[0]->IsSlicing() && knives[1]->IsSlicing()) {
     wanted_ = false;  // learnt: never again on this install
-    BrenvoUtils::SetKey(engine().prefs(), std::string(kDoneKey));
+    engine().prefs().SetInt(kDoneKey, 1);  // saved with the rest, at exit or in the background
   }
   const float step = fadeSeconds > 0 ? time().unscaledDeltaTime / fadeSeconds : 1.0f;
   const bool on = wanted_ && running;

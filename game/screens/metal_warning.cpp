@@ -2,17 +2,14 @@
 #include "game/screens/metal_warning.h"
 
 #include <cmath>
-#include <string>
 
 #include "engine/engine.h"
+#include "engine/prefs/preference_store.h"
 #include "game/level/pool.h"
 #include "game/scoring/speed_helper.h"
-#include "game/util/brenvo_utils.h"
-
-using Brenvo::BrenvoUtils;
 
 void MetalWarning::Start() {
-  wanted_ = !BrenvoUtils::HasKey(engine().prefs(), std::string(kDoneKey));
+  wanted_ = !engine().prefs().HasKey(kDoneKey);
   Hide();
 }
 
@@ -50,7 +47,7 @@ void MetalWarning::Update() {
   // Passed, given back to its pool, or the run stopped on it: warned once, for good.
   if (!block_->activeInHierarchy() || block_->position().z < at || SpeedHelper::Speed() <= 0) {
     wanted_ = false;
-    BrenvoUtils::SetKey(engine().prefs(), std::string(kDoneKey));
+    engine().prefs().SetInt(kDoneKey, 1);  // saved with the rest, at exit or in the background
     Hide();
     return;
   }
