@@ -115,7 +115,7 @@ MeshData BuildMetalMesh(glm::vec3 s) {
   AddHazardBand(m, {-s.x * 0.5f + margin * 3, s.x * 0.5f - margin * 3, -s.z * 0.3f, s.z * 0.3f, s.x * 0.07f}, yellow, black,
                 [](glm::vec2 p, float plane) { return glm::vec3(p.x, plane, p.y); }, s.y + 0.004f, {0, 1, 0});
   for (float side : {-1.0f, 1.0f}) {
-    const float outer = side * (s.x * 0.5f + 0.01f), inner = side * (s.x * 0.5f - margin * 2.2f);
+    const float outer = side * (s.x * 0.5f + 0.004f), inner = side * (s.x * 0.5f - margin * 2.2f);
     m.AddBox({std::fmin(outer, inner), s.y * 0.78f, -s.z * 0.5f - 0.012f},
              {std::fmax(outer, inner), s.y + 0.02f, s.z * 0.5f + 0.012f}, red);
   }
