@@ -143,9 +143,13 @@ engine::GameObject& BuildSoundManagerTemplate(engine::Scene& assets, engine::Aud
   auto& music = o.AddComponent<engine::AudioSource>();
   music.outputAudioMixerGroup(musicGroup);
   music.loop(true);
+  auto& rage = o.AddComponent<engine::AudioSource>();
+  rage.outputAudioMixerGroup(musicGroup);  // the Music switch silences the rage layer with the tune
+  rage.loop(true);
   SoundManager& sound = o.AddComponent<SoundManager>();
   sound.audioSource = &sfx;
   sound.musicSource = &music;
+  sound.rageSource = &rage;
   sound.musicMenu = NamedClip("music_menu", 18.2857f);
   sound.musicPlay = NamedClip("music_play", 27.4286f);
   sound.musicGameOver = NamedClip("music_game_over", 10.6667f);
@@ -156,6 +160,14 @@ engine::GameObject& BuildSoundManagerTemplate(engine::Scene& assets, engine::Aud
   sound.buySound = NamedClip("buy", 0.4f);
   sound.notEnoughMoneySound = NamedClip("not_enough_money", 0.4f);
   sound.hitSound = NamedClip("hit", 0.25f);
+  sound.musicRage = NamedClip("music_rage", 27.4286f);
+  for (int combo = 1; combo <= SoundManager::kComboLevels; ++combo)
+    for (int take = 0; take < SoundManager::kCutVariants; ++take)
+      sound.cutSounds[static_cast<size_t>((combo - 1) * SoundManager::kCutVariants + take)] =
+          NamedClip(("cut_" + std::to_string(combo) + "_" + std::to_string(take)).c_str(), 0.14f);
+  for (int combo = 2; combo <= SoundManager::kComboLevels; ++combo)
+    sound.comboUpSounds[static_cast<size_t>(combo - 2)] = NamedClip(("combo_up_" + std::to_string(combo)).c_str(), 0.42f);
+  sound.comboLostSound = NamedClip("combo_lost", 0.45f);
   return o;
 }
 

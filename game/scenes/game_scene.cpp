@@ -24,6 +24,7 @@
 #include "game/screens/gameplay_screen_builder.h"
 #include "game/screens/pause_screen_builder.h"
 #include "game/screens/rate_popup_builder.h"
+#include "game/screens/run_hints_builder.h"
 #include "game/screens/settings_builder.h"
 #include "game/screens/shop_screen_builder.h"
 #include "game/screens/ui_builder.h"
@@ -140,6 +141,11 @@ void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Playe
   // Sized for the narrowest canvas (9:21 phones, ~940 units wide), with a margin at the sides.
   UiBuilder::Label(s, "Title", menu, {0.5f, 0.68f}, {900, 200}, 124, {0, 0}, "TWIN CHOP", kWhite);
   engine::Button& start = Button(s, "StartControl", menu, {0.5f, 0.42f}, {760, 170}, {0, 0}, "TAP TO PLAY", kAccent, 80);
+  // On a dark pill: white alone drowns on the lighter tracks.
+  auto& howToBack = UiBuilder::Object(s, "HowToBack", menu, {0.5f, 0.34f}, {920, 84}).AddComponent<engine::Image>();
+  howToBack.sprite("pill");
+  howToBack.color(kPanel);
+  howToBack.raycastTarget(false);
   UiBuilder::Label(s, "HowTo", menu, {0.5f, 0.34f}, {900, 80}, 42, {0, 0}, "hold each half: one finger, one knife", kWhite);
   controls.Register("start", start);
   start.AddListener([&gm, &menu] {
@@ -202,6 +208,7 @@ void BuildGameScene(Scene& s, const GameContent& content) {
   GameObject* main = s.Find(std::string(GameLayout::kMainKnifeName));
   GameObject* second = s.Find(std::string(GameLayout::kSecondKnifeName));
   BuildScreens(s, content, *main->GetComponent<Player>(), *second->GetComponent<Player>(), *s.Find("TouchControls"));
+  ConnectRunHints(s, *s.Find("Menu"));
 }
 
 void BuildRunScene(Scene& s, const GameContent& content) {
@@ -225,6 +232,7 @@ void BuildRunScene(Scene& s, const GameContent& content) {
   engine::RectTransform::Ensure(hud);
   hud.AddComponent<engine::Canvas>();
   hud.AddComponent<engine::CanvasScaler>().matchWidthOrHeight(0.5f);
+  BuildRageGlow(s, hud);
   GameObject& hudSafe = UiBuilder::Fill(s, "Safe", hud);  // below a notch
   hudSafe.AddComponent<engine::SafeArea>();
   engine::Text& levelText = UiBuilder::Label(s, "LevelLabel", hudSafe, {0.5f, 1.0f}, {600, 90}, 56, {0, -120});
@@ -318,7 +326,7 @@ void BuildRunScene(Scene& s, const GameContent& content) {
   speedLines.direction = {0, 0, -1};  // streaming past the camera
   speedLines.coneAngle = 0.0f;
   speedLines.radius = 3.0f;
-  speedLines.startSize = 0.03f;
+  speedLines.startSize = 0.045f;  // bold enough to read as a rush over the bright tracks
   speedLinesObj.SetActive(false);
 
   Player& mainKnife = BuildKnife(s, rig, content, true);
@@ -350,6 +358,7 @@ void BuildRunScene(Scene& s, const GameContent& content) {
   c.BindInstance<CameraManager>(&cam);
   mainKnife.cameraManager = &cam;
   secondKnife.cameraManager = &cam;
+  BuildRunHints(s, hudSafe, {&mainKnife, &secondKnife, &mainPool, &secondPool, &rig});
 
   // --- the track: two rows of two segments leapfrogging ahead of the rig ---
   GameObject& track = s.CreateObject("Track");

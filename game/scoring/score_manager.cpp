@@ -72,6 +72,7 @@ void ScoreManager::EarnScore() {
   score = SatAdd(score, combo);
   if (scoreText) scoreText->text(std::to_string(score));
   if (scoreAnim) scoreAnim->SetTrigger("Up");
+  if (soundManager) soundManager->PlayCut(combo);
 }
 
 void ScoreManager::ResetCombo() {
@@ -80,6 +81,7 @@ void ScoreManager::ResetCombo() {
 }
 
 void ScoreManager::SetCombo(int32_t v) {
+  const int32_t before = combo;
   combo = v;
   if (comboImage && v >= 1 && static_cast<size_t>(v) <= comboSprites.size()) comboImage->sprite(comboSprites[static_cast<size_t>(v) - 1]);
   if (combo >= Config::MinComboStartSpeedParticle) {
@@ -89,11 +91,16 @@ void ScoreManager::SetCombo(int32_t v) {
     rageMode = false;
     FireRage(false);
   }
-  if (soundManager) soundManager->ChangeSoundSpeed(v);
+  if (soundManager) {
+    soundManager->ChangeSoundSpeed(v);
+    if (v > before) soundManager->PlayComboUp(v);
+    if (v < before) soundManager->PlayComboLost();  // a board's reset or a step of decay
+  }
   if (comboAnim) comboAnim->SetTrigger("Up");
 }
 
 void ScoreManager::FireRage(bool active) {
+  if (soundManager) soundManager->RageLayer(active);
   for (size_t i = 0; i < OnRageMode.size(); ++i) OnRageMode[i](active);
 }
 

@@ -2,7 +2,7 @@
 //
 // Sections: [1] signal pieces (noise, oscillators, envelopes, filters, the render buffer)
 //           [2] instruments and drums   [3] the sequencer (notes, chords, step patterns)
-//           [4] the three music tracks  [5] the effects   [6] SoundBank
+//           [4] the music tracks  [5] the effects  [6] the chop's voice  [7] SoundBank
 #include "game/screens/sound_bank.h"
 
 #include "game/screens/sound_manager.h"
@@ -484,7 +484,7 @@ std::shared_ptr<const engine::AudioClip> MakeClip(const char* name, Buffer&& buf
   return engine::AudioClip::Create(std::move(def));
 }
 
-// ---- [4] the three music tracks ---------------------------------------------------------------------
+// ---- [4] the music tracks ---------------------------------------------------------------------------
 
 Instrument Lead(double duty, float gain) {
   Instrument i;
@@ -581,6 +581,26 @@ std::shared_ptr<const engine::AudioClip> GameOverMusic() {
   PlayDrums(song, {"x.......o.......", "........o.......", "o...o...o...o...", "", "", 0.45f, 0.18f, 0.05f});
   song.out.Normalise(0.55f);
   return MakeClip(SoundBank::kGameOverTrack.clipName, std::move(song.out));
+}
+
+// Rage mode's layer over the run's tune: the same chords, bars and tempo (so started with it, it stays on
+// its beat), adding drive on top: sixteenth hats, claps on the backbeat, a buzzing octave bass and a bright
+// arpeggio an octave above the tune's own.
+std::shared_ptr<const engine::AudioClip> RageMusic() {
+  Song song(SoundBank::kRageTrack);
+  SetChords(song, "Am F C G Am F G E | F G Em Am F G E E");
+  Instrument buzz = Bass(0.16f);
+  buzz.wave = Wave::Saw;
+  buzz.cutoffHz = 1400;
+  PlayChordPattern(song, buzz, "RORORORORORORORO", -1, 1.0f);
+  Instrument sparkle = Arp(0.06f);
+  sparkle.duty = 0.25;
+  sparkle.cutoffHz = 6000;
+  PlayChordPattern(song, sparkle, "OFTROFTROFTROFTR", 2, 1.0f);
+  PlayDrums(song, {"x.......x.......", "....x.......x...", "xoxoxoxoxoxoxoxo", "", "....x...x.x.xxxx", 0.4f,
+                   0.32f, 0.1f});
+  song.out.Normalise(0.4f);
+  return MakeClip(SoundBank::kRageTrack.clipName, std::move(song.out));
 }
 
 // ---- [5] the effects --------------------------------------------------------------------------------
@@ -691,9 +711,54 @@ std::shared_ptr<const engine::AudioClip> HitSound() {
   return Finish("hit", std::move(b), 0.85f);
 }
 
+// ---- [6] the chop's voice ---------------------------------------------------------------------------
+
+// A blade through fruit: a short swish, a wet squelch and a low chop, all pitched up by `pitch`. The takes
+// differ in their noise and a few per cent of pitch.
+std::shared_ptr<const engine::AudioClip> CutSound(const std::string& name, float pitch, int take) {
+  constexpr float kTakeShift[SoundBank::kCutVariants] = {1.0f, 1.07f, 0.94f};
+  const float p = pitch * kTakeShift[take % SoundBank::kCutVariants];
+  const uint32_t seed = 400u + static_cast<uint32_t>(take);
+  Buffer b(Samples(0.14), false);
+  Knock(b, 0, 0.06, 3400.0f * p, 1.4f, 0.7f, 0.018f, seed);               // swish
+  Knock(b, Samples(0.01), 0.1, 1100.0f * p, 3.0f, 1.0f, 0.028f, seed + 9);  // squelch
+  Glide(b, Samples(0.008), 0.11, Wave::Sine, 0, 620.0 * p, 240.0 * p, 0.55f, 0.03f);  // chop
+  return Finish(name.c_str(), std::move(b), 0.6f);
+}
+
+// A little bell for a combo step up: a struck note and its octave just after, higher at each step.
+std::shared_ptr<const engine::AudioClip> ComboUpSound(const std::string& name, int combo) {
+  constexpr const char* kNotes[SoundBank::kComboUpClips] = {"E6", "G6", "A6", "C7"};
+  const double f = MidiToHz(static_cast<float>(NoteNumber(kNotes[combo - 2])));
+  Buffer b(Samples(0.42), false);
+  for (int strike = 0; strike < 2; ++strike) {
+    const int64_t at = Samples(0.07 * strike);
+    const double base = f * (strike + 1);
+    const double left = 0.42 - 0.07 * strike;
+    Glide(b, at, left, Wave::Sine, 0, base, base, 0.5f, 0.12f);
+    Glide(b, at, left * 0.5, Wave::Sine, 0, base * 2.76, base * 2.76, 0.15f, 0.04f);  // the bell's clang
+  }
+  Knock(b, 0, 0.2, 9000.0f, 2.5f, 0.12f, 0.05f, 600u + static_cast<uint32_t>(combo));  // shimmer
+  return Finish(name.c_str(), std::move(b), 0.65f);
+}
+
+// The combo lost: a deflating slide down, soft and hollow, nothing like the board's knock or metal's crack.
+std::shared_ptr<const engine::AudioClip> ComboLostSound() {
+  Buffer b(Samples(0.45), false);
+  Glide(b, 0, 0.45, Wave::Triangle, 0, 620, 190, 0.7f, 0.2f);
+  Glide(b, 0, 0.4, Wave::Pulse, 0.25, 312, 96, 0.18f, 0.15f);
+  Glide(b, Samples(0.12), 0.3, Wave::Triangle, 0, 470, 150, 0.35f, 0.12f);
+  return Finish("combo_lost", std::move(b), 0.7f);
+}
+
+static_assert(SoundBank::kCutVariants == SoundManager::kCutVariants && SoundBank::kComboLevels == SoundManager::kComboLevels,
+              "the bank and the player count the cut takes and combo levels alike");
+
+float CutPitch(int combo) { return std::pow(2.0f, 2.0f * static_cast<float>(combo - 1) / 12.0f); }  // 2 semitones a step
+
 }  // namespace
 
-// ---- [6] SoundBank ----------------------------------------------------------------------------------
+// ---- [7] SoundBank ----------------------------------------------------------------------------------
 
 SoundBank SoundBank::Build() {
   SoundBank bank;
@@ -707,6 +772,14 @@ SoundBank SoundBank::Build() {
   bank.buy = BuySound();
   bank.notEnoughMoney = NotEnoughMoneySound();
   bank.hit = HitSound();
+  bank.musicRage = RageMusic();
+  for (int combo = 1; combo <= kComboLevels; ++combo)
+    for (int take = 0; take < kCutVariants; ++take)
+      bank.cuts[static_cast<size_t>((combo - 1) * kCutVariants + take)] =
+          CutSound("cut_" + std::to_string(combo) + "_" + std::to_string(take), CutPitch(combo), take);
+  for (int combo = 2; combo <= kComboLevels; ++combo)
+    bank.comboUp[static_cast<size_t>(combo - 2)] = ComboUpSound("combo_up_" + std::to_string(combo), combo);
+  bank.comboLost = ComboLostSound();
   return bank;
 }
 
@@ -721,8 +794,16 @@ void SoundBank::Fill(SoundManager& sound) const {
   sound.buySound = buy;
   sound.notEnoughMoneySound = notEnoughMoney;
   sound.hitSound = hit;
+  sound.musicRage = musicRage;
+  sound.cutSounds = cuts;
+  sound.comboUpSounds = comboUp;
+  sound.comboLostSound = comboLost;
 }
 
-std::array<SoundBank::Clip, 10> SoundBank::All() const {
-  return {musicMenu, musicPlay, musicGameOver, button, win, loseRight, loseLeft, buy, notEnoughMoney, hit};
+std::array<SoundBank::Clip, SoundBank::kClipCount> SoundBank::All() const {
+  std::array<Clip, kClipCount> all{musicMenu, musicPlay, musicGameOver, musicRage, button, win, loseRight,
+                                   loseLeft,  buy,       notEnoughMoney, hit,      comboLost};
+  std::copy(cuts.begin(), cuts.end(), all.begin() + kSingleClips);
+  std::copy(comboUp.begin(), comboUp.end(), all.begin() + kSingleClips + kCutClips);
+  return all;
 }

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
 
 namespace gles {
 
@@ -30,24 +34,90 @@ MeshData BuildBoardMesh(glm::vec3 s) {
   return m;
 }
 
+namespace {
+
+// A hazard band on one face of the block: yellow with black stripes slanting at 45 degrees, clipped to
+// the band's rectangle. `at` maps a point of the band (x, a) on the plane at `plane` into the block.
+struct HazardBand {
+  float x0, x1;  // across the block
+  float a0, a1;  // along the face's other axis: y on a front face, z on the top
+  float stripe;  // width of one stripe, measured along x
+};
+
+// Clips the polygon `in` (x, a) to x in [x0, x1] and fans it into triangles through `emit`.
+template <typename Emit>
+void ClipAndFan(std::vector<glm::vec2> in, float x0, float x1, Emit emit) {
+  for (int side = 0; side < 2; ++side) {
+    std::vector<glm::vec2> out;
+    const auto inside = [&](glm::vec2 p) { return side == 0 ? p.x >= x0 : p.x <= x1; };
+    const float edge = side == 0 ? x0 : x1;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const glm::vec2 a = in[i], b = in[(i + 1) % in.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) out.push_back(glm::mix(a, b, (edge - a.x) / (b.x - a.x)));
+    }
+    in = std::move(out);
+  }
+  for (size_t i = 1; i + 1 < in.size(); ++i) emit(in[0], in[i], in[i + 1]);
+}
+
+void AddHazardBand(MeshData& m, const HazardBand& b, glm::vec4 yellow, glm::vec4 black,
+                   glm::vec3 (*at)(glm::vec2, float), float plane, glm::vec3 outward) {
+  const auto tri = [&](glm::vec4 c) {
+    return [&m, at, plane, outward, c](glm::vec2 p, glm::vec2 q, glm::vec2 r) {
+      m.AddFlatTriangle(at(p, plane), at(q, plane), at(r, plane), outward, c);
+    };
+  };
+  ClipAndFan({{b.x0, b.a0}, {b.x1, b.a0}, {b.x1, b.a1}, {b.x0, b.a1}}, b.x0, b.x1, tri(yellow));
+  // The black stripes sit a hair in front of the yellow, so neither fights the other in the depth test.
+  const float h = b.a1 - b.a0;
+  const auto lift = [&](glm::vec4 c) {
+    return [&m, at, plane, outward, c](glm::vec2 p, glm::vec2 q, glm::vec2 r) {
+      const glm::vec3 up = outward * 0.002f;
+      m.AddFlatTriangle(at(p, plane) + up, at(q, plane) + up, at(r, plane) + up, outward, c);
+    };
+  };
+  for (float x = b.x0 - h; x < b.x1; x += 2.0f * b.stripe)
+    ClipAndFan({{x, b.a0}, {x + b.stripe, b.a0}, {x + b.stripe + h, b.a1}, {x + h, b.a1}}, b.x0, b.x1,
+               lift(black));
+}
+
+}  // namespace
+
+// Metal must never pass for wood: dark polished steel with a bright sheen, yellow and black hazard bands
+// on the faces the knives see, and red caps on its top corners. The band's contrast survives the fog at
+// the far end of the lane, where a board is a plain brown patch.
 MeshData BuildMetalMesh(glm::vec3 s) {
   MeshData m;
-  const glm::vec4 steel = Shiny({0.6f, 0.64f, 0.68f, 1}, 0.9f);
-  const glm::vec4 faces[6] = {Darken(steel, 0.15f), Darken(steel, 0.15f), Darken(steel, 0.4f),
-                              Lighten(steel, 0.15f), steel, steel};
+  const glm::vec4 steel = Shiny({0.46f, 0.5f, 0.56f, 1}, 1.0f);
+  const glm::vec4 faces[6] = {Darken(steel, 0.2f), Darken(steel, 0.2f), Darken(steel, 0.4f),
+                              Lighten(steel, 0.25f), steel, steel};
   m.AddBox({-s.x * 0.5f, 0.0f, -s.z * 0.5f}, {s.x * 0.5f, s.y, s.z * 0.5f}, faces);
-  // A raised plate on both faces with bolts at its corners: reads as heavy, hard metal.
-  const glm::vec4 plate = Shiny({0.7f, 0.74f, 0.78f, 1}, 1.0f);
-  const glm::vec4 bolt = Shiny({0.42f, 0.45f, 0.48f, 1}, 1.0f);
+  const glm::vec4 yellow = Shiny({1.0f, 0.8f, 0.05f, 1}, 0.5f);
+  const glm::vec4 black = Shiny({0.08f, 0.08f, 0.09f, 1}, 0.5f);
+  const glm::vec4 red = Shiny({0.9f, 0.1f, 0.08f, 1}, 0.8f);
+  const glm::vec4 bolt = Shiny({0.78f, 0.8f, 0.84f, 1}, 1.0f);
+  const float margin = s.x * 0.06f;
+  // Both upright faces: a hazard band over the middle, bolts at the corners of the steel around it.
   for (float side : {-1.0f, 1.0f}) {
-    const float z0 = side * s.z * 0.5f, z1 = side * (s.z * 0.5f + 0.015f);
-    m.AddBox({-s.x * 0.4f, s.y * 0.15f, std::fmin(z0, z1)}, {s.x * 0.4f, s.y * 0.85f, std::fmax(z0, z1)}, plate);
-    for (float bx : {-0.33f, 0.33f})
-      for (float by : {0.25f, 0.75f}) {
-        const float z2 = side * (s.z * 0.5f + 0.03f);
-        m.AddBox({bx * s.x - 0.03f, by * s.y - 0.03f, std::fmin(z1, z2)}, {bx * s.x + 0.03f, by * s.y + 0.03f, std::fmax(z1, z2)},
+    const float z = side * (s.z * 0.5f + 0.004f);
+    const glm::vec3 out{0, 0, side};
+    AddHazardBand(m, {-s.x * 0.5f + margin, s.x * 0.5f - margin, s.y * 0.22f, s.y * 0.78f, s.x * 0.07f}, yellow,
+                  black, [](glm::vec2 p, float plane) { return glm::vec3(p.x, p.y, plane); }, z, out);
+    for (float bx : {-0.44f, 0.44f})
+      for (float by : {0.1f, 0.9f}) {
+        const float z2 = side * (s.z * 0.5f + 0.025f);
+        m.AddBox({bx * s.x - 0.025f, by * s.y - 0.025f, std::fmin(z, z2)}, {bx * s.x + 0.025f, by * s.y + 0.025f, std::fmax(z, z2)},
                  bolt);
       }
+  }
+  // The top: a band too (the camera sees it from behind and above), between red caps at both ends.
+  AddHazardBand(m, {-s.x * 0.5f + margin * 3, s.x * 0.5f - margin * 3, -s.z * 0.3f, s.z * 0.3f, s.x * 0.07f}, yellow, black,
+                [](glm::vec2 p, float plane) { return glm::vec3(p.x, plane, p.y); }, s.y + 0.004f, {0, 1, 0});
+  for (float side : {-1.0f, 1.0f}) {
+    const float outer = side * (s.x * 0.5f + 0.004f), inner = side * (s.x * 0.5f - margin * 2.2f);
+    m.AddBox({std::fmin(outer, inner), s.y * 0.78f, -s.z * 0.5f - 0.012f},
+             {std::fmax(outer, inner), s.y + 0.02f, s.z * 0.5f + 0.012f}, red);
   }
   return m;
 }

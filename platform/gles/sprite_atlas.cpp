@@ -232,6 +232,31 @@ void SpriteAtlas::Init(FontAtlas& font) {
         d[0] = d[1] = d[2] = 255;
       }
   }
+  icon("arrow_up", [](vec2 p) {
+    return std::min(Segment(p, {-0.6f, 0.05f}, {0.0f, 0.65f}, 0.16f),
+                    std::min(Segment(p, {0.0f, 0.65f}, {0.6f, 0.05f}, 0.16f), Segment(p, {0.0f, 0.6f}, {0.0f, -0.65f}, 0.16f)));
+  });
+  {
+    // A ghost thumb pressing down: the pad of a thumb seen from above, its nail, and rings of the press.
+    Canvas c(pixels_, NewCell("thumb"));
+    const Field pad = [](vec2 p) { return glm::length((p - vec2(0.0f, 0.12f)) * vec2(1.0f, 0.72f)) - 0.5f; };
+    c.Fill([](vec2 p) { return std::fabs(glm::length((p - vec2(0.0f, -0.62f)) * vec2(1.0f, 2.2f)) - 0.62f) - 0.05f; },
+           vec4(1, 1, 1, 0.7f));
+    c.Fill(pad, vec4(0.12f, 0.1f, 0.2f, 0.6f), 0.07f);  // a dark rim: white alone fades into a light track
+    c.Fill(pad, white);
+    c.Fill([](vec2 p) { return Box(p - vec2(0.0f, 0.5f), vec2(0.22f, 0.17f), 0.12f); }, vec4(0.82f, 0.84f, 0.9f, 1));
+  }
+  // The screen's sides in rage mode: each strip is brightest at the screen's edge and clear at its inner
+  // side. Two narrow strips rather than one frame over the whole view: a software renderer pays for every
+  // blended pixel.
+  for (const bool left : {true, false}) {
+    Canvas c(pixels_, NewCell(left ? "edge_glow_left" : "edge_glow_right"));
+    c.FillWith([](vec2) { return -1.0f; }, [left](vec2 p) {
+      const float inward = ((left ? p.x : -p.x) + 1.0f) * 0.5f;  // 0 at the screen's edge, 1 inside
+      const float a = std::pow(std::clamp(1.0f - inward, 0.0f, 1.0f), 1.6f);
+      return vec4(1.0f, 1.0f, 1.0f, a);
+    });
+  }
   {
     Canvas c(pixels_, NewCell("star"));
     const Field star = [](vec2 p) { return Star(p, 0.92f, 0.45f) + 0.04f; };

@@ -1,5 +1,6 @@
 // The UI's sprites, drawn by our own code at start into one RGBA texture: icons (circle, ring, star, coin,
-// heart, check, cross/close, play, pause, gear/settings, lock, video, arrows, glow), the combo badges
+// heart, check, cross/close, play, pause, gear/settings, lock, video, arrows, glow, a ghost thumb, the
+// rage mode's side glows), the combo badges
 // "combo_1".."combo_5", and cells reserved for pictures drawn later on the GPU (the skins' icons).
 // Monochrome icons are white so that an Image's colour tints them; badges and coins keep their colours.
 #pragma once

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +98,47 @@ TEST(OpenALRender, MusicAHitAndTheSpeedUpAtComboFiveAndTheGroupVolumes) {
   EXPECT_GT(audiotest::ClipPresence(x, line.At(4.12), line.At(4.3), hit, 4096), 0.9);
   // SoundsVolume at -80 dB silences the effects too.
   EXPECT_LT(audiotest::Rms(x, line.At(4.9), line.At(5.4)), 0.002);
+}
+
+// The chop's voice as heard: each cut sounds where it was played (its own take, pitched for its combo),
+// silence between them, and the chime of a step up after the cut that brought it.
+TEST(OpenALRender, EveryCutIsHeardAndTheChimeOfAComboStep) {
+  audiotest::SoundRig rig;
+  ASSERT_NE(rig.openal, nullptr) << rig.error;
+  Bank().Fill(*rig.sound);
+  for (const auto& clip : Bank().All()) rig.openal->Preload(clip);
+  // Cut, cut, cut, then the chime of combo 2 and a cut at combo 2, 0.4 s apart: [moment, clip heard].
+  const std::vector<std::pair<double, SoundBank::Clip>> line = {
+      {0.4, Bank().cuts[0]}, {0.8, Bank().cuts[1]}, {1.2, Bank().cuts[2]}, {1.6, Bank().comboUp[0]},
+      {2.4, Bank().cuts[SoundBank::kCutVariants]}};
+  rig.Start();
+  rig.At(0.4);
+  rig.sound->PlayCut(1);
+  rig.At(0.8);
+  rig.sound->PlayCut(1);
+  rig.At(1.2);
+  rig.sound->PlayCut(1);
+  rig.At(1.6);
+  rig.sound->PlayComboUp(2);
+  rig.At(2.4);
+  rig.sound->PlayCut(2);
+  rig.At(3.0);
+  const Wav wav = rig.Finish();
+  ASSERT_TRUE(rig.error.empty()) << rig.error;
+  const size_t first = audiotest::FirstAbove(wav.mono, 0.003f);
+  ASSERT_LT(first, wav.mono.size()) << "nothing was heard";
+  const Line heard{wav, wav.Seconds(first) - 0.4};  // the first cut is the first sound
+  const std::vector<float>& x = wav.mono;
+  for (const auto& [at, clip] : line) {
+    SCOPED_TRACE(clip->name());
+    EXPECT_GT(Noted(clip->name().c_str(), audiotest::ClipPresence(x, heard.At(at - 0.05), heard.At(at + 0.08),
+                                                                  clip->samples(), 4096)),
+              0.8);
+    // Quiet again before the next sound: one cut, one sound.
+    if (clip->length() < 0.3f) {
+      EXPECT_LT(audiotest::Rms(x, heard.At(at + 0.25), heard.At(at + 0.35)), 0.003);
+    }
+  }
 }
 
 // A steady tone in beats of 0.25 s, as music: its pitch and its speed can both be measured.

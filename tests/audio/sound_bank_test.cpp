@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,7 +34,8 @@ struct Effect {
 
 const Music kMusic[] = {{&SoundBank::musicMenu, SoundBank::kMenuTrack},
                         {&SoundBank::musicPlay, SoundBank::kPlayTrack},
-                        {&SoundBank::musicGameOver, SoundBank::kGameOverTrack}};
+                        {&SoundBank::musicGameOver, SoundBank::kGameOverTrack},
+                        {&SoundBank::musicRage, SoundBank::kRageTrack}};
 
 const Effect kEffects[] = {{&SoundBank::button, "button", 0.08f},
                            {&SoundBank::win, "win", 1.2f},
@@ -83,10 +85,29 @@ TEST(SoundBank, MusicLoopsAreWholeBarsAudibleThroughoutAndJoinSeamlessly) {
   }
 }
 
+// Every one-shot with its name and length: the seven effects, then the cuts, the chimes and the combo lost.
+struct OneShot {
+  SoundBank::Clip clip;
+  std::string name;
+  float seconds;
+};
+std::vector<OneShot> OneShots() {
+  std::vector<OneShot> all;
+  for (const Effect& e : kEffects) all.push_back({Bank().*e.clip, e.name, e.seconds});
+  for (int combo = 1; combo <= SoundBank::kComboLevels; ++combo)
+    for (int take = 0; take < SoundBank::kCutVariants; ++take)
+      all.push_back({Bank().cuts[static_cast<size_t>((combo - 1) * SoundBank::kCutVariants + take)],
+                     "cut_" + std::to_string(combo) + "_" + std::to_string(take), 0.14f});
+  for (int combo = 2; combo <= SoundBank::kComboLevels; ++combo)
+    all.push_back({Bank().comboUp[static_cast<size_t>(combo - 2)], "combo_up_" + std::to_string(combo), 0.42f});
+  all.push_back({Bank().comboLost, "combo_lost", 0.45f});
+  return all;
+}
+
 TEST(SoundBank, EffectsSoundForTheirLengthAndStartAndEndInSilence) {
-  for (const Effect& e : kEffects) {
+  for (const OneShot& e : OneShots()) {
     SCOPED_TRACE(e.name);
-    const auto& clip = Bank().*e.clip;
+    const auto& clip = e.clip;
     ASSERT_TRUE(clip && clip->hasSamples());
     EXPECT_EQ(clip->name(), e.name);
     EXPECT_EQ(clip->channels(), 1);
@@ -108,6 +129,42 @@ TEST(SoundBank, EffectsSoundForTheirLengthAndStartAndEndInSilence) {
     return n;
   };
   EXPECT_GT(crossings(Bank().loseRight->samples()), 1.2 * crossings(Bank().loseLeft->samples()));
+}
+
+// The cut climbs with the combo (the centre of its spectrum rises by about two semitones a level) and its
+// takes differ from each other, so a run of cuts is not one sample repeated; the chimes climb too.
+TEST(SoundBank, TheCutAndTheChimeClimbWithTheComboAndTheTakesDiffer) {
+  auto centre = [](const SoundBank::Clip& c) {
+    const std::vector<float>& s = c->samples();
+    double weighted = 0, total = 0;
+    for (double hz = 100; hz <= 8000; hz += 25) {
+      const double e = audiotest::ToneEnergy(s, 0, s.size(), SoundBank::kSampleRate, hz);
+      weighted += hz * e;
+      total += e;
+    }
+    return weighted / total;
+  };
+  auto cut = [](int combo, int take) {
+    return Bank().cuts[static_cast<size_t>((combo - 1) * SoundBank::kCutVariants + take)];
+  };
+  for (int combo = 2; combo <= SoundBank::kComboLevels; ++combo) {
+    SCOPED_TRACE(combo);
+    EXPECT_GT(centre(cut(combo, 0)), centre(cut(combo - 1, 0)) * 1.06);
+    if (combo > 2) {
+      EXPECT_GT(audiotest::DominantFrequency(Bank().comboUp[static_cast<size_t>(combo - 2)]->samples(), 0, 8192,
+                                             SoundBank::kSampleRate, 1000, 2200),
+                audiotest::DominantFrequency(Bank().comboUp[static_cast<size_t>(combo - 3)]->samples(), 0, 8192,
+                                             SoundBank::kSampleRate, 1000, 2200));
+    }
+  }
+  for (int take = 1; take < SoundBank::kCutVariants; ++take) {
+    const auto& a = cut(3, 0)->samples();
+    const auto& b = cut(3, take)->samples();
+    ASSERT_EQ(a.size(), b.size());
+    double diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff += std::fabs(a[i] - b[i]);
+    EXPECT_GT(diff / static_cast<double>(a.size()), 0.01) << "take " << take << " is a copy of take 0";
+  }
 }
 
 TEST(SoundBank, EveryBuildGivesTheSameSamples) {
@@ -138,6 +195,11 @@ TEST(SoundBank, FillGivesTheSoundPlayerEveryClip) {
   EXPECT_EQ(sound.buySound, b.buy);
   EXPECT_EQ(sound.notEnoughMoneySound, b.notEnoughMoney);
   EXPECT_EQ(sound.hitSound, b.hit);
+  EXPECT_EQ(sound.musicRage, b.musicRage);
+  EXPECT_EQ(sound.cutSounds, b.cuts);
+  EXPECT_EQ(sound.comboUpSounds, b.comboUp);
+  EXPECT_EQ(sound.comboLostSound, b.comboLost);
+  for (const auto& clip : b.All()) EXPECT_TRUE(clip && clip->hasSamples());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Every screen a player meets, photographed in the program's window under Xvfb and checked for what must be
 // in it: the menu (also under a notch on a 9:21 phone), the win screen, the lose screen with and without a
-// video for the revive, both shops, the settings panel and the rate popup; and on a mid-sized and a small
-// phone the menu's coin balance, an unlock's reveal, the win's flying coins, pause and the test ad. The
-// pictures stay in build/screenshots for people to look at.
+// video for the revive, both shops, the settings panel and the rate popup; in the run, the first level's
+// ghost thumbs, metal blocks near and far with the first one's LIFT! tag, and rage mode's glow; and on a
+// mid-sized and a small phone the menu's coin balance, an unlock's reveal, the win's flying coins, pause
+// and the test ad. The pictures stay in build/screenshots for people to look at.
 //
 // Each screen is reached the way a player reaches it (taps of named controls, both knives held, stored
 // progress in the data folder), with the steps timed from the Game scene's start, which a first headless
@@ -344,6 +345,58 @@ void TestAdChecks(const Picture& p, const Geometry& g) {
   for (int y : {g.h * 3 / 4, g.h - 4}) EXPECT_LT(Luma(p.At(g.w / 4, y)), 12) << "an opaque page at y " << y;
 }
 
+// The first level of a fresh install: a ghost thumb over HOLD, on its dark pill, low on each half.
+void HoldHintChecks(const Picture& p, const Geometry& g) {
+  const float quarter = static_cast<float>(g.w - g.left - g.right) / g.Scale() / 4;
+  for (float side : {-1.0f, 1.0f}) {
+    const std::string half = side < 0 ? "left" : "right";
+    ExpectShare(p, FromBottom(g, side * quarter, 610, 120, 160), White, 0.5, "the ghost thumb on the " + half);
+    const Box pill = FromBottom(g, side * quarter, 370, 220, 80);
+    ExpectShare(p, Box{pill.x0, pill.y0, pill.x1, pill.y0 + 3}, [](glm::ivec3 c) { return Luma(c) < 80; }, 0.6,
+                "HOLD's dark pill on the " + half);
+    EXPECT_GT(Count(p, pill, White), pill.Area() / 12) << "HOLD on the " + half;
+  }
+}
+
+bool HazardYellow(glm::ivec3 c) { return c.x > 170 && c.y > 120 && c.z < 90 && c.x - c.y < 70; }
+// Hazard stripes: yellow with a black stripe just beside it. Fruit, wood and the track have no such pair.
+int StripePairs(const Picture& p, Box b) {
+  int n = 0;
+  for (int y = std::max(0, b.y0); y < std::min(p.height, b.y1); ++y)
+    for (int x = std::max(0, b.x0); x < std::min(p.width - 6, b.x1); ++x) {
+      if (!HazardYellow(p.At(x, y))) continue;
+      for (int k = 1; k <= 5; ++k)
+        if (Luma(p.At(x + k, y)) < 60) {
+          ++n;
+          break;
+        }
+    }
+  return n;
+}
+
+// Level 4, the right knife held, as the first metal blocks come up the lanes: the near one shows its
+// stripes large, the far one still shows them through the fog, and the lane's LIFT! tag is up.
+void MetalChecks(const Picture& p, const Geometry& g) {
+  const int track0 = static_cast<int>(g.h * 0.2), knives = static_cast<int>(g.h * 0.55);
+  const int middle = (track0 + knives) / 2;
+  EXPECT_GT(StripePairs(p, Box{0, middle, g.w, knives}), 20) << "hazard stripes on a near block";
+  EXPECT_GT(StripePairs(p, Box{0, track0, g.w, middle}), 4) << "hazard stripes on a far block, in the fog";
+  const Test red = [](glm::ivec3 c) { return c.x > 170 && c.y < 70 && c.z < 80; };
+  int lift = 0;
+  for (float ax : {0.25f, 0.75f}) lift = std::max(lift, Count(p, Anchored(g, ax, 0.25f, 200, 160), red));
+  EXPECT_GT(lift, Anchored(g, 0.25f, 0.25f, 200, 160).Area() / 3) << "the LIFT! tag's red card";
+}
+
+// Rage mode at combo 4: the screen's edges glow warm over the purple backdrop, and speed lines streak.
+void RageChecks(const Picture& p, const Geometry& g) {
+  const Test warm = [](glm::ivec3 c) { return c.x > 150 && c.x > c.z + 30; };  // the backdrop is bluer than red
+  for (int x : {1, g.w - 2})
+    ExpectShare(p, Box{x, g.h * 3 / 10, x + 1, g.h * 6 / 10}, warm, 0.8, "the glow at the edge x=" + std::to_string(x));
+  const Box centre{g.w / 2 - 4, g.h * 3 / 10, g.w / 2 + 4, g.h * 6 / 10};
+  ExpectAtMost(p, centre, [](glm::ivec3 c) { return c.x > 230 && c.y < 120 && c.z < 80; }, centre.Area() / 10,
+               "no glow in the middle of the view");
+}
+
 struct Step {
   double at;  // seconds after the Game scene loads, or after the screen opened for `after` steps
   std::string action;
@@ -356,8 +409,9 @@ struct Screen {
   std::string prefs;        // stored values (JSON members), "" for a fresh install
   std::string ads;          // --ads settings, "" for the defaults (a video is ready)
   std::vector<Step> steps;  // from the Game scene's start
-  std::string opens;        // the "screen" event that shows it; "" for the menu
-  int64_t within = 0;       // the frame it is photographed at, a second or more after it opened
+  std::string opens;        // the "screen" event that shows it; "" for the menu or the run
+  int64_t within = 0;       // the frame it is photographed at, a second or more after it opened; with no
+                            // screen to open, frames after the Game scene's start (0: the menu settled)
   std::vector<Step> after;  // once it has opened
   Checks checks;
   std::string day = {};  // the date stamp the stored values were written for, when they hold one
@@ -365,6 +419,7 @@ struct Screen {
 
 std::vector<Screen> Screens() {
   const std::vector<Step> holdBoth = {{0.5, "tap start"}, {1.0, "press right"}, {1.0, "press left"}};
+  const std::vector<Step> holdRight = {{0.5, "tap start"}, {1.0, "press right"}};
   const std::string today = Today();
   const std::string fourthWin = "\"PlayedDay\":\"" + today + "\",\"PlayedStartDay\":\"" + today + "\",\"WinCounterOnDay\":3";
   std::vector<Screen> screens = {
@@ -383,6 +438,13 @@ std::vector<Screen> Screens() {
       // Three wins counted today already: this one brings the popup.
       {"rate_popup", "540x960", {}, fourthWin, "", holdBoth, "rate_popup", 1300, {{0.8, "tap rate_star_4"}},
        RateChecks, today},
+      // The run itself, at frames counted from the Game scene's start.
+      {"hold_hint", "540x960", {}, "", "", {{0.5, "tap start"}}, "", 140, {}, HoldHintChecks},
+      {"hold_hint_320", "320x568", {}, "", "", {{0.5, "tap start"}}, "", 140, {}, HoldHintChecks},
+      {"metal_lift", "540x960", {}, "\"Level\":4", "", holdRight, "", 342, {}, MetalChecks},
+      {"metal_lift_320", "320x568", {}, "\"Level\":4", "", holdRight, "", 342, {}, MetalChecks},
+      {"rage_glow", "540x960", {}, "", "", holdBoth, "", 778, {}, RageChecks},
+      {"rage_glow_320", "320x568", {}, "", "", holdBoth, "", 778, {}, RageChecks},
   };
   // Newer looks, each on a mid-sized and on a small phone.
   for (const std::string size : {"540x960", "320x568"}) {
@@ -469,6 +531,7 @@ TEST_P(ScreenShots, ShowsWhatAPlayerMustSee) {
   // found first by a headless run, and photographed once those steps have played.
   int64_t frames = openFrame + kSettle + 1;
   if (!sc.opens.empty()) frames = sc.within;
+  if (sc.opens.empty() && sc.within > 0) frames = openFrame + sc.within;
   if (!sc.after.empty()) {
     const Json probe = Run(sc, script, sc.within, "");
     const Json* opened = Find(probe, "screen", "screen", sc.opens);

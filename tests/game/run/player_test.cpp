@@ -117,7 +117,7 @@ TEST(Knife, OnlyWholePiecesBoardsMetalAndTheFinishAreJudged) {
   EXPECT_TRUE(w.gameOvers.empty());
   EXPECT_GT(SpeedHelper::Speed(), 0.0f);
   EXPECT_EQ(w.shake->shakeDuration, 0.0f);
-  EXPECT_TRUE(w.OneShots().empty());
+  EXPECT_EQ(w.OneShots(), std::vector<std::string>{"cut_1_0"}) << "the one cut; nothing for what was ignored";
 }
 
 TEST(Knife, AHeldKnifeCutsWhatPassesUnderItsBladeAndARaisedOneDoesNot) {
@@ -161,6 +161,7 @@ TEST(Knife, AHitShakesResetsTheComboAndPlaysTheHitSound) {
   std::vector<bool> rage;
   w.score->OnRageMode.push_back([&](bool on) { rage.push_back(on); });
   const float speed = SpeedHelper::Speed();
+  w.Recorder().Clear();  // the cuts and chimes on the way up
 
   w.second.player->OnTriggerEnter(w.Tagged(Const::TagDesk));
 
@@ -170,7 +171,7 @@ TEST(Knife, AHitShakesResetsTheComboAndPlaysTheHitSound) {
   EXPECT_EQ(w.score->Combo(), 1);
   EXPECT_EQ(w.score->ComboCounter(), 0.0f);
   EXPECT_EQ(rage, std::vector<bool>{false});
-  EXPECT_EQ(w.OneShots(), std::vector<std::string>{"hit"});
+  EXPECT_EQ(w.OneShots(), (std::vector<std::string>{"combo_lost", "hit"}));
   EXPECT_EQ(SpeedHelper::Speed(), speed) << "a board does not stop the run";
   EXPECT_TRUE(w.gameOvers.empty());
 }

@@ -80,6 +80,7 @@ struct SoundRig {
   SoundManager* sound = nullptr;
   engine::AudioSource* effects = nullptr;
   engine::AudioSource* music = nullptr;
+  engine::AudioSource* rage = nullptr;
 
   void Build(engine::Engine& eng) {
     mixer = engine::AudioSystem::Of(eng).CreateMixer("Mixer");
@@ -92,9 +93,21 @@ struct SoundRig {
     music = &o.AddComponent<engine::AudioSource>();
     music->outputAudioMixerGroup(musicGroup);
     music->loop(true);
+    rage = &o.AddComponent<engine::AudioSource>();
+    rage->outputAudioMixerGroup(musicGroup);
+    rage->loop(true);
     sound = &o.AddComponent<SoundManager>();
     sound->audioSource = effects;
     sound->musicSource = music;
+    sound->rageSource = rage;
+    sound->musicRage = Clip("music_rage", 30);
+    for (int combo = 1; combo <= SoundManager::kComboLevels; ++combo)
+      for (int take = 0; take < SoundManager::kCutVariants; ++take)
+        sound->cutSounds[static_cast<size_t>((combo - 1) * SoundManager::kCutVariants + take)] =
+            Clip(("cut_" + std::to_string(combo) + "_" + std::to_string(take)).c_str(), 0.14f);
+    for (int combo = 2; combo <= SoundManager::kComboLevels; ++combo)
+      sound->comboUpSounds[static_cast<size_t>(combo - 2)] = Clip(("combo_up_" + std::to_string(combo)).c_str(), 0.42f);
+    sound->comboLostSound = Clip("combo_lost", 0.45f);
     sound->musicMenu = Clip("music_menu", 30);
     sound->musicPlay = Clip("music_play", 30);
     sound->musicGameOver = Clip("music_game_over", 8);

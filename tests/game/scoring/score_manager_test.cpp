@@ -299,3 +299,67 @@ TEST(ScoreManager, TheSceneUnloadOffersTheScoreAsTheBestScore) {
 }
 
 }  // namespace
+
+// The chop's voice, as the sound backend hears it: a cut one-shot per piece pitched by the combo and taking
+// its three takes in turn, a chime at each step up, the combo-lost sound at a board's reset and at a step of
+// decay, and the rage layer fading in under the run's music while rage mode is on and out when it ends.
+TEST(ScoreManager, EveryCutIsHeardAndTheComboStepsAndRageHaveTheirSounds) {
+  RunWorld w;
+  Config::ComboIncreaseStep = 120;  // one level per frame
+  engine::NullAudioBackend& rec = *engine::AudioSystem::Of(w.eng).recorder();
+  auto oneShots = [&] {
+    std::vector<std::string> names;
+    for (const engine::AudioEvent& e : rec.EventsOf(engine::AudioEvent::Kind::OneShot)) names.push_back(e.clip);
+    rec.Clear();
+    return names;
+  };
+  w.audio.sound->OnPlay();
+  oneShots();
+  for (int i = 0; i < 4; ++i) w.score->EarnScore();
+  EXPECT_EQ(oneShots(), (std::vector<std::string>{"cut_1_0", "cut_1_1", "cut_1_2", "cut_1_0"}));
+
+  // Both knives down and cutting: a chime at each level gained, the cuts climbing with the combo.
+  Hold(w, true, true);
+  std::vector<std::string> heard;
+  for (int i = 0; i < 3; ++i) {
+    w.score->EarnScore();
+    w.Frame();
+    for (const std::string& n : oneShots()) heard.push_back(n);
+  }
+  ASSERT_EQ(w.score->Combo(), 4);
+  EXPECT_EQ(heard, (std::vector<std::string>{"cut_1_1", "combo_up_2", "cut_2_2", "combo_up_3", "cut_3_0",
+                                             "combo_up_4"}));
+  ASSERT_TRUE(w.score->Rage());
+  Hold(w, false, false);  // right after a level-up the combo holds
+  // Rage: the layer plays with the tune, on its beat and at its speed, and fades in.
+  EXPECT_TRUE(w.audio.rage->isPlaying());
+  EXPECT_EQ(w.audio.rage->clip()->name(), "music_rage");
+  EXPECT_FLOAT_EQ(w.audio.rage->pitch(), w.audio.music->pitch());
+  w.Frames(30);
+  EXPECT_FLOAT_EQ(w.audio.rage->volume(), 1.0f);
+
+  // A board: the combo is lost, and so is the layer.
+  w.score->ResetCombo();
+  EXPECT_EQ(oneShots(), std::vector<std::string>{"combo_lost"});
+  w.Frames(30);
+  EXPECT_FLOAT_EQ(w.audio.rage->volume(), 0.0f);
+  EXPECT_FLOAT_EQ(w.audio.rage->pitch(), 1.0f);
+
+  // Decay one level down is heard the same way; staying at combo 1 is silent.
+  GrowTo(w, 2);
+  Config::ComboIncreaseStep = 6;  // a little on the gauge: a counter of exactly 0 holds its level
+  w.score->EarnScore();
+  w.Frame();
+  Hold(w, false, false);
+  oneShots();
+  Config::ComboDecreaseStep = 120;
+  w.Frames(5);
+  ASSERT_EQ(w.score->Combo(), 1);
+  EXPECT_EQ(oneShots(), std::vector<std::string>{"combo_lost"});
+  w.score->ResetCombo();
+  EXPECT_TRUE(oneShots().empty());
+
+  // The end of the run stops the layer with the music switch.
+  w.score->OnGameOver();
+  EXPECT_FALSE(w.audio.rage->isPlaying());
+}

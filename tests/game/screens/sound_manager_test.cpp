@@ -44,7 +44,9 @@ TEST(SoundManager, ChangeSoundSpeedSetsTheMusicPitchAndItsInverseOnTheMixer) {
     EXPECT_NEAR(w.audio.MixerPitch(), c.mixerPitch, 1e-5f);
     EXPECT_NEAR(w.audio.music->outputAudioMixerGroup()->pitchShift(), c.mixerPitch, 1e-5f);
     // Both reach the backend while the music plays.
-    auto pitches = w.recorder().EventsOf(AudioEvent::Kind::Pitch);
+    std::vector<AudioEvent> pitches;
+    for (const AudioEvent& e : w.recorder().EventsOf(AudioEvent::Kind::Pitch))
+      if (e.source == w.audio.music->id()) pitches.push_back(e);
     ASSERT_EQ(pitches.size(), 1u);
     EXPECT_FLOAT_EQ(pitches[0].pitch, c.pitch);
     auto params = w.recorder().EventsOf(AudioEvent::Kind::MixerParameter);
