@@ -441,8 +441,8 @@ std::vector<Screen> Screens() {
       // The run itself, at frames counted from the Game scene's start.
       {"hold_hint", "540x960", {}, "", "", {{0.5, "tap start"}}, "", 140, {}, HoldHintChecks},
       {"hold_hint_320", "320x568", {}, "", "", {{0.5, "tap start"}}, "", 140, {}, HoldHintChecks},
-      {"metal_lift", "540x960", {}, "\"Level\":4", "", holdRight, "", 342, {}, MetalChecks},
-      {"metal_lift_320", "320x568", {}, "\"Level\":4", "", holdRight, "", 342, {}, MetalChecks},
+      {"metal_lift", "540x960", {}, "\"Level\":4", "", holdRight, "", 1000, {}, MetalChecks},
+      {"metal_lift_320", "320x568", {}, "\"Level\":4", "", holdRight, "", 1000, {}, MetalChecks},
       {"rage_glow", "540x960", {}, "", "", holdBoth, "", 778, {}, RageChecks},
       {"rage_glow_320", "320x568", {}, "", "", holdBoth, "", 778, {}, RageChecks},
   };
