@@ -311,6 +311,7 @@ struct Session::State {
   std::shared_ptr<Brenvo::TestAdScreen> adScreen;
   std::unique_ptr<engine::PlatformServices> desktop;  // the window's device adapters
   SoundBank bank;
+  bool bankBuilt = false;
   RunLog log;
   LevelCatalogues catalogues;
   GameContent content;
@@ -326,6 +327,11 @@ struct Session::State {
   engine::Engine engine;  // last: it goes first, while everything its objects use still exists
 
   explicit State(uint64_t seed) : engine(engine::EngineOptions{seed}) {}
+  void BuildBank() {
+    bank = SoundBank::Build();
+    bank.Fill(*sound);
+    bankBuilt = true;
+  }
 };
 
 Session::Session(Options options) : options_(std::move(options)) {}
@@ -439,10 +445,7 @@ bool Session::Init(std::string* error) {
   st->sound = project.Resolve<SoundManager>();
   // The synthesised music and effects for a player's ears; headless runs keep the named placeholders
   // (the recording backend needs no samples, and building the bank costs time).
-  if (!options_.headless) {
-    st->bank = SoundBank::Build();
-    st->bank.Fill(*st->sound);
-  }
+  if (!options_.headless && !devices_.deferSoundBank) st->BuildBank();
   // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
   // follows the `viewer` setting, so that their reports stay reproducible.
   if (!options_.headless) {
@@ -531,6 +534,12 @@ bool Session::Done() const {
   auto* ads = st.engine.container().TryResolve<Brenvo::AdsManager>();
   const double since = st.engine.time().time - st.endedAt;
   return since >= kAfterEndWait && (!(ads && ads->IsShowingAds()) || since >= kAfterEndWait + kVideoWait);
+}
+
+void Session::BuildSoundBank() {
+  State& st = *state_;
+  if (st.bankBuilt || options_.headless) return;
+  st.BuildBank();
 }
 
 void Session::EnterBackground() {

@@ -67,15 +67,34 @@ json Controls(const ControlRegistry& controls, const PageFacts& page) {
 
 }  // namespace
 
+std::string ScreenOnTop(app::Session& session) {
+  engine::Engine& eng = session.engine();
+  engine::Scene* scene = eng.activeScene();
+  if (!scene) return "";
+  auto* ads = eng.container().TryResolve<Brenvo::AdsManager>();
+  return ScreenName(*scene, scene->container().TryResolve<ControlRegistry>(), ads && ads->IsShowingAds());
+}
+
+bool CloseOpenPanel(app::Session& session) {
+  engine::Scene* scene = session.engine().activeScene();
+  ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
+  if (!controls) return false;
+  // The topmost first: the rate popup can show over the menu.
+  for (std::string_view close : {"rate_later", "settings_close", "shop_knife_close", "shop_fruit_close"}) {
+    engine::Selectable* c = controls->Find(close);
+    if (c && c->isActiveAndEnabled()) return controls->Tap(close) == ControlRegistry::TapResult::Done;
+  }
+  return false;
+}
+
 std::string StateSnapshot(app::Session& session, const PageFacts& page) {
   engine::Engine& eng = session.engine();
   const engine::PreferenceStore& store = eng.prefs();
   json s = json::object();
   engine::Scene* scene = eng.activeScene();
   ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
-  auto* ads = eng.container().TryResolve<Brenvo::AdsManager>();
   s["scene"] = scene ? scene->name() : "";
-  s["screen"] = scene ? ScreenName(*scene, controls, ads && ads->IsShowingAds()) : "";
+  s["screen"] = ScreenOnTop(session);
   s["paused"] = page.paused;
   s["context_lost"] = page.contextLost;
 

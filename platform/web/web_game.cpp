@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace platform::web {
 
@@ -22,6 +23,7 @@ namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
 constexpr double kLongestFrameMs = 250.0;  // a stall (a tab in the background) counts as this much at most
 constexpr int kFrameWindow = 60;           // frames averaged for the page's frame time
+constexpr int kRunWatchFrames = 10;        // how often the page's wake lock hears whether a run is on
 
 // The JavaScript in EM_JS is left as written (the formatter would split its === and !==).
 // clang-format off
@@ -33,6 +35,14 @@ EM_JS(void, web_tell_page, (const char* name), {
 // clang-format off
 EM_JS(void, web_tell_page_error, (const char* message), {
   if (typeof Module.onGameError === 'function') Module.onGameError(UTF8ToString(message));
+});
+// clang-format on
+
+// The app icon's PNG, handed to the page (the build's icon step reads it).
+// clang-format off
+EM_JS(void, web_hand_app_icon, (const char* path), {
+  var bytes = FS.readFile(UTF8ToString(path));
+  if (typeof Module.onAppIcon === 'function') Module.onAppIcon(bytes);
 });
 // clang-format on
 
@@ -79,8 +89,10 @@ bool WebGame::Start(std::string* error) {
     return false;
   }
   emscripten_webgl_make_context_current(context_);
+  if (options_.appIconSize > 0) return DrawAppIcon(error);
   UpdateGeometry();
   engine::Engine& engine = session_.engine();
+  renderer_.DeferModels();
   if (!renderer_.Init(engine, error)) return false;
 
   engine.projectScene().CreateObject("KnifeKeys").AddComponent<platform::sdl::KnifeKeys>();
@@ -91,6 +103,21 @@ bool WebGame::Start(std::string* error) {
   last_ = emscripten_get_now();
   // 0 frames per second: the browser's animation frames pace the loop.
   emscripten_set_main_loop_arg(&WebGame::Frame, this, 0, EM_FALSE);
+  return true;
+}
+
+bool WebGame::DrawAppIcon(std::string* error) {
+  const int size = options_.appIconSize;
+  emscripten_set_canvas_element_size(options_.canvas.c_str(), size, size);
+  if (!renderer_.Init(session_.engine(), error)) return false;
+  renderer_.DrawAppIcon(session_.engine(), size, options_.appIconMaskable);
+  std::vector<uint8_t> rgba;
+  constexpr const char* kPath = "/app-icon.png";
+  if (!gles::Renderer::ReadPixels(size, size, &rgba) || !gles::WritePng(kPath, size, size, rgba, error)) {
+    if (error->empty()) *error = "the app icon could not be read back";
+    return false;
+  }
+  web_hand_app_icon(kPath);
   return true;
 }
 
@@ -176,6 +203,15 @@ void WebGame::Step() {
     frameMsSum_ = 0;
     frameMsCount_ = 0;
   }
+  if (facts_.frames % kRunWatchFrames == 0) WatchRun();
+  // What the first frame did not wait for, one piece a frame while the boot screen shows.
+  if (firstFrameTold_ && !soundBuilt_) {
+    soundBuilt_ = true;
+    session_.BuildSoundBank();
+  } else if (soundBuilt_ && !modelsBuilt_ && !facts_.contextLost) {
+    modelsBuilt_ = true;
+    renderer_.BuildDeferredModels(session_.engine());
+  }
   if (!firstFrameTold_ && renderer_.ready() && !facts_.contextLost) {
     firstFrameTold_ = true;
     web_tell_page("first_frame");
@@ -193,6 +229,37 @@ void WebGame::EnterBackground() {
   if (savedSinceHidden_) return;
   session_.EnterBackground();
   savedSinceHidden_ = true;
+}
+
+void WebGame::WatchRun() {
+  const bool on = !facts_.paused && ScreenOnTop(session_) == "run";
+  if (on == runOn_) return;
+  runOn_ = on;
+  web_tell_page(on ? "run_on" : "run_off");
+}
+
+void WebGame::Back() {
+  if (facts_.paused || !firstFrameTold_) return;
+  if (CloseOpenPanel(session_)) return;
+  if (ScreenOnTop(session_) == "run") PauseRun();
+}
+
+void WebGame::PauseRun() {
+  EnterBackground();
+  facts_.paused = true;
+  pausedByBack_ = true;
+  WatchRun();
+  web_tell_page("paused");
+}
+
+void WebGame::Resume() {
+  if (!pausedByBack_) return;
+  pausedByBack_ = false;
+  if (hidden_) return;  // the page showing again plays on
+  facts_.paused = false;
+  savedSinceHidden_ = false;
+  last_ = emscripten_get_now();
+  web_tell_page("resumed");
 }
 
 const std::string& WebGame::State() {
@@ -233,10 +300,12 @@ EM_BOOL WebGame::OnResize(int, const EmscriptenUiEvent*, void* self) {
 
 EM_BOOL WebGame::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
   auto& game = *static_cast<WebGame*>(self);
+  game.hidden_ = e->hidden;
   if (e->hidden) {
     game.EnterBackground();
     game.facts_.paused = true;
-  } else {
+    game.WatchRun();
+  } else if (!game.pausedByBack_) {  // a run paused by the back gesture waits for its "play on"
     game.facts_.paused = false;
     game.savedSinceHidden_ = false;
     game.last_ = emscripten_get_now();

@@ -9,8 +9,13 @@
 //   The page closing saves the same way. A lost focus releases every held pointer.
 // - A lost WebGL context stops the drawing (the page asks for a reload); a restored one is rebuilt.
 // - With `fixedStep` every frame advances the game by 1/60 s whatever the clock says.
+// - The sound bank is synthesised on the frame after the first one and the models and shop icons built on
+//   the next (the boot screen shows for two seconds before any music, effect or model is needed), so only
+//   what the first picture needs waits for the wasm to start.
+// - With `appIconSize` the page draws the app icon once and hands its PNG to Module.onAppIcon(bytes).
+// - The back gesture (Back) closes the open panel or pauses the run; Resume plays on.
 // The page hears of events through Module.onGameEvent(name): "first_frame", "context_lost",
-// "context_restored"; and through Module.onGameError(message) when the game stops on an error.
+// "context_restored", "run_on" and "run_off" (a run is being played, or no longer), "paused", "resumed"; and through Module.onGameError(message) when the game stops on an error.
 #pragma once
 
 #include "platform/gles/renderer.h"
@@ -30,6 +35,8 @@ namespace platform::web {
 struct WebGameOptions {
   std::string canvas = "#canvas";  // the page's canvas, as a CSS selector
   bool fixedStep = false;
+  int appIconSize = 0;           // > 0: draws the app icon this many pixels square and plays nothing
+  bool appIconMaskable = false;  // the icon's models kept inside a launcher's circle
 };
 
 class WebGame {
@@ -47,6 +54,10 @@ class WebGame {
   bool Start(std::string* error);
   // The page's snapshot (state_snapshot.h); valid until the next call.
   const std::string& State();
+  // The browser's back gesture: closes the open panel, or pauses a run; never leaves the page.
+  void Back();
+  // Plays on after the back gesture's pause (the page's "tap to play on").
+  void Resume();
 
  private:
   static void Frame(void* self);
@@ -55,6 +66,11 @@ class WebGame {
   void EnterBackground();
   void Stop(const std::string& why);  // ends the frame loop and tells the page why
   void Listen();
+  bool DrawAppIcon(std::string* error);
+  // Pauses a run as going to the background does (saved, nothing advances) until Resume. The one hook
+  // for the game's own pause operation.
+  void PauseRun();
+  void WatchRun();  // tells the page when a run starts or stops (its wake lock follows)
 
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
@@ -74,6 +90,11 @@ class WebGame {
   int width_ = 1, height_ = 1;  // the canvas's pixels
   PageFacts facts_;
   bool firstFrameTold_ = false;
+  bool soundBuilt_ = false;
+  bool modelsBuilt_ = false;
+  bool pausedByBack_ = false;
+  bool hidden_ = false;
+  bool runOn_ = false;  // as last told to the page
   bool savedSinceHidden_ = false;
   double last_ = 0;        // ms, the last frame's start
   double frameMsSum_ = 0;  // over the current window of frames
