@@ -27,6 +27,7 @@
 #include "game/flow/autoplayer.h"
 #include "game/flow/const.h"
 #include "game/flow/controls.h"
+#include "engine/ui/button.h"
 #include "game/flow/game_data.h"
 #include "game/flow/project_installer.h"
 #include "game/flow/run_log.h"
@@ -472,6 +473,10 @@ bool Session::Init(std::string* error) {
   });
   eng.RegisterScene(std::string(Const::SceneGame), [raw](engine::Scene& scene) {
     BuildGameScene(scene, raw->content);
+    // The test-ad screen outlives the scene: its close control is named in each new one.
+    Brenvo::TestAdScreenUi* ad = raw->adScreen ? raw->adScreen->ui() : nullptr;
+    if (ad && ad->closeButton)
+      if (auto* controls = scene.container().TryResolve<ControlRegistry>()) controls->Register("ad_close", *ad->closeButton);
     auto& recorder = scene.CreateObject("RunRecorder").AddComponent<RunRecorder>();
     recorder.log = &raw->log;
     recorder.endedAt = &raw->endedAt;

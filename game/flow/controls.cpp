@@ -48,6 +48,6 @@ const std::vector<std::string_view>& ControlRegistry::KnownNames() {
       "video",          "random_unlock",   "settings_open",   "settings_close",  "settings_vibration",
       "settings_music", "settings_sounds", "rate_star_1",     "rate_star_2",     "rate_star_3",
       "rate_star_4",    "rate_star_5",     "rate",            "rate_later",      "dev_reset",
-      "dev_add_coins",  "dev_rate",        "dev_export_png"};
+      "dev_add_coins",  "dev_rate",        "dev_export_png",  "ad_close"};
   return names;
 }

@@ -25,10 +25,12 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
-  // No WebGL 2 at all: said at once. A browser that has it but gives no context (blocked, no driver) is
-  // told by the program when it asks for one; a trial context here would cost the start a tenth of a second.
+  // No WebGL 2 (not offered, blocked, no driver): said at once, and the program is not started.
   const NO_WEBGL = 'this browser gives no WebGL 2 context';
-  if (!window.WebGL2RenderingContext) { show('no-webgl'); return; }
+  const probe = document.createElement('canvas').getContext('webgl2');
+  if (!probe) { show('no-webgl'); return; }
+  const lose = probe.getExtension('WEBGL_lose_context');
+  if (lose) lose.loseContext();  // the probe's context is not needed: give it back now
 
   const query = new URLSearchParams(location.search);
   const iconSize = /^\d+$/.test(query.get('icon') || '') ? query.get('icon') : null;
