@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -28,7 +29,11 @@ using nlohmann::json;
 // The screen a player sees on top, told by the controls it shows.
 std::string ScreenName(const engine::Scene& scene, const ControlRegistry* controls, bool showingAd) {
   if (scene.name() != Const::SceneGame) return "boot";
-  if (showingAd) return "ad";
+  // The test-ad page is open while its close control's parent shows (the close itself may wait for an
+  // interstitial's countdown); the ad service stays "showing" a while after a close, so that says less.
+  engine::Selectable* adClose = controls ? controls->Find("ad_close") : nullptr;
+  const engine::GameObject* adPage = adClose ? adClose->gameObject().parent() : nullptr;
+  if (adPage ? adPage->activeInHierarchy() : showingAd) return "ad";
   auto shown = [&](std::string_view name) {
     engine::Selectable* c = controls ? controls->Find(name) : nullptr;
     return c && c->isActiveAndEnabled();
