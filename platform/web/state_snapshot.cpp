@@ -121,6 +121,7 @@ std::string StateSnapshot(app::Session& session, const PageFacts& page) {
   s["time"] = eng.time().time;
   s["frames"] = page.frames;
   s["frame_ms"] = page.frameMs;
+  s["frame_ms_max"] = page.frameMsMax;
   s["draw_calls"] = page.drawCalls;
   s["triangles"] = page.triangles;
   s["fog"] = {std::lround(page.fog.x * 255.0f), std::lround(page.fog.y * 255.0f),

@@ -23,6 +23,7 @@ struct PageFacts {
   float pixelsPerCss = 1.0f;     // canvas pixels per CSS pixel
   glm::vec2 canvasOrigin{0.0f};  // the canvas's top left on the page (CSS pixels)
   double frameMs = 0;            // what the last frames took to play and draw, on average (ms)
+  double frameMsMax = 0;         // the longest of those frames (ms)
   int64_t frames = 0;            // frames played
   glm::vec4 fog{0.0f};           // the colour the last frame cleared to (its horizon), 0..1
   int drawCalls = 0;             // of the last frame

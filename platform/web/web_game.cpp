@@ -197,10 +197,14 @@ void WebGame::Step() {
   facts_.fog = renderer_.stats().scene.fogColor;
   facts_.drawCalls = renderer_.stats().drawCalls;
   facts_.triangles = renderer_.stats().triangles;
-  frameMsSum_ += emscripten_get_now() - now;
+  const double took = emscripten_get_now() - now;
+  frameMsSum_ += took;
+  frameMsMax_ = std::max(frameMsMax_, took);
   if (++frameMsCount_ == kFrameWindow) {
     facts_.frameMs = frameMsSum_ / kFrameWindow;
+    facts_.frameMsMax = frameMsMax_;
     frameMsSum_ = 0;
+    frameMsMax_ = 0;
     frameMsCount_ = 0;
   }
   if (facts_.frames % kRunWatchFrames == 0) WatchRun();

@@ -98,6 +98,7 @@ class WebGame {
   bool savedSinceHidden_ = false;
   double last_ = 0;        // ms, the last frame's start
   double frameMsSum_ = 0;  // over the current window of frames
+  double frameMsMax_ = 0;
   int frameMsCount_ = 0;
   std::string state_;
 };

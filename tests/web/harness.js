@@ -212,4 +212,19 @@ class Game {
   close() { return this.context.close(); }
 }
 
-module.exports = { startServer, launch, launchWithProfile, Game, PHONE, SITE, SCREENSHOTS };
+// A file's tests on one server and one browser: `env.server` and `env.browser` once its `before` has run.
+function sharedServerAndBrowser() {
+  const { before, after } = require('node:test');
+  const env = {};
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await launch();
+  });
+  after(async () => {
+    if (env.browser) await env.browser.close();
+    if (env.server) await env.server.close();
+  });
+  return env;
+}
+
+module.exports = { startServer, launch, launchWithProfile, sharedServerAndBrowser, Game, PHONE, SITE, SCREENSHOTS };

@@ -1,24 +1,15 @@
 // The rest of a player's session in the page, with real touches: a revive and the claim-extra coins through
 // the test-ad screen (its close control tapped as a finger would), and a purchase in each shop.
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launch, Game, PHONE } = require('./harness.js');
+const { sharedServerAndBrowser, Game, PHONE } = require('./harness.js');
 
 const SMALL = { ...PHONE, deviceScaleFactor: 1 };
 // Every ad filled at once and short, so that the videos are there when asked for.
 const ADS = 'ads=' + encodeURIComponent('fill=1,latency=0.1,duration=1.5');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-});
+const env = sharedServerAndBrowser();
 
 // The stored values now: the page hidden and shown, as a phone's app switch saves them.
 async function savedNow(game) {
@@ -54,7 +45,7 @@ async function watchVideo(game, control) {
 
 describe('videos', () => {
   it('revives a lost run through the test ad and plays on from there', async () => {
-    const game = await Game.open(browser, server.url, {
+    const game = await Game.open(env.browser, env.server.url, {
       query: ADS, viewport: SMALL,
       storage: { 'twinchop.prefs.json': JSON.stringify({ format: 1, values: { Level: 5 } }) },
     });
@@ -74,7 +65,7 @@ describe('videos', () => {
   });
 
   it('pays the extra coins of a won level for a watched video', async () => {
-    const game = await Game.open(browser, server.url, { query: ADS, viewport: SMALL });
+    const game = await Game.open(env.browser, env.server.url, { query: ADS, viewport: SMALL });
     try {
       await game.startRun();
       await holdUntil(game, 'win', 90000);
@@ -92,7 +83,7 @@ describe('videos', () => {
 
 describe('shops', () => {
   it('buys in the knife shop and in the fruit shop with coins', async () => {
-    const game = await Game.open(browser, server.url, { query: 'dev=1', viewport: SMALL });
+    const game = await Game.open(env.browser, env.server.url, { query: 'dev=1', viewport: SMALL });
     try {
       await game.until('the menu', (s) => s.screen === 'menu');
       const start = await game.state();
