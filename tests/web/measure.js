@@ -3,7 +3,7 @@
 // gzipped; the time from navigation to the first frame in headless Chromium; the frame time there; and
 // the game's work per frame at combo 5 with the CPU throttled 4x; a --bot run in the page beside the
 // desktop's headless report for the same seed.
-// Usage: node tests/web/measure.js [--seed N] [--headless-binary build/twinchop]
+// Usage: node tests/web/measure.js [--seed N] [--headless-binary build/twinchop] [--beside OTHER_SITE_DIR]
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -28,6 +28,24 @@ const site = path.join(__dirname, '..', '..', 'build-web', 'site');
   const server = await startServer();
   const browser = await launch();
   try {
+    // --beside DIR: the first frame at dpr 2 of this site and of another build's (say, of the main branch),
+    // loaded in turn, seven times each.
+    const beside = opt('--beside', null);
+    if (beside) {
+      const other = await startServer(path.resolve(beside));
+      const times = { this: [], other: [] };
+      for (let i = 0; i < 7; ++i) {
+        for (const [name, s] of [['other', other], ['this', server]]) {
+          const game = await Game.open(browser, s.url);
+          times[name].push(await game.page.evaluate(() => window.twinchopFirstFrameAt));
+          await game.close();
+        }
+      }
+      await other.close();
+      const median = (v) => v.sort((x, y) => x - y)[3];
+      console.log(`first frame at dpr 2, median of 7 taken in turn: this site ${median(times.this).toFixed(0)} ms, ` +
+        `${beside} ${median(times.other).toFixed(0)} ms (ratio ${(median(times.this) / median(times.other)).toFixed(2)})`);
+    }
     for (const dpr of [1, 2]) {
       const game = await Game.open(browser, server.url, { viewport: { ...PHONE, deviceScaleFactor: dpr } });
       const firstFrame = await game.page.evaluate(() => window.twinchopFirstFrameAt);
@@ -51,18 +69,19 @@ const site = path.join(__dirname, '..', '..', 'build-web', 'site');
       await game.close();
     }
 
-    // A slow phone: the CPU throttled 4x (the DevTools protocol's emulation), the autoplayer at combo 5,
-    // the game's own work per frame (play + GL calls) over windows of 60 frames.
-    {
-      const game = await Game.open(browser, server.url, { query: `bot=1&seed=${seed}` });
-      await game.cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    // A slow phone: the CPU throttled 4x (the DevTools protocol's emulation) beside the same run unthrottled,
+    // the autoplayer at 1/60 s a frame (so that it plays as headless, whatever the frame rate) until combo 5,
+    // the game's own work per frame (play + GL calls) over windows of 60 frames while the combo stays 5.
+    for (const rate of [1, 4]) {
+      const game = await Game.open(browser, server.url, { query: `bot=1&fixed=1&seed=${seed}` });
+      await game.cdp.send('Emulation.setCPUThrottlingRate', { rate });
       await game.until('combo 5', (st) => st.screen === 'run' && st.combo === 5, 300000);
       const means = [];
       let worst = 0;
       let frames = -1;
       while (means.length < 5) {
         const st = await game.state();
-        if (st.screen !== 'run') break;
+        if (st.screen !== 'run' || st.combo !== 5) break;
         if (st.combo === 5 && st.frames >= frames + 60) {
           if (frames >= 0) { means.push(st.frame_ms); worst = Math.max(worst, st.frame_ms_max); }
           frames = st.frames;
@@ -70,8 +89,8 @@ const site = path.join(__dirname, '..', '..', 'build-web', 'site');
         await game.page.waitForTimeout(100);
       }
       const s = await game.state();
-      console.log(`CPU 4x slower, dpr 2 (${s.size.join('x')} px), combo 5: game frame (play + GL calls) mean per 60 frames ` +
-        `${means.map((m) => m.toFixed(2)).join(', ')} ms; longest frame ${worst.toFixed(2)} ms (goals: under 4 ms, none over 8 ms)`);
+      console.log(`CPU ${rate}x slower, dpr 2 (${s.size.join('x')} px), combo 5: game frame (play + GL calls) mean per 60 frames ` +
+        `${means.map((m) => m.toFixed(2)).join(', ') || '(no whole window at combo 5)'} ms; longest frame ${worst.toFixed(2)} ms (goals: under 4 ms, none over 8 ms)`);
       await game.close();
     }
 
