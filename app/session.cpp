@@ -24,10 +24,10 @@
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/ui/button.h"
 #include "game/flow/autoplayer.h"
 #include "game/flow/const.h"
 #include "game/flow/controls.h"
-#include "engine/ui/button.h"
 #include "game/flow/game_data.h"
 #include "game/flow/project_installer.h"
 #include "game/flow/run_log.h"
@@ -475,8 +475,8 @@ bool Session::Init(std::string* error) {
     BuildGameScene(scene, raw->content);
     // The test-ad screen outlives the scene: its close control is named in each new one.
     Brenvo::TestAdScreenUi* ad = raw->adScreen ? raw->adScreen->ui() : nullptr;
-    if (ad && ad->closeButton)
-      if (auto* controls = scene.container().TryResolve<ControlRegistry>()) controls->Register("ad_close", *ad->closeButton);
+    auto* controls = scene.container().TryResolve<ControlRegistry>();
+    if (ad && ad->closeButton && controls) controls->Register("ad_close", *ad->closeButton);
     auto& recorder = scene.CreateObject("RunRecorder").AddComponent<RunRecorder>();
     recorder.log = &raw->log;
     recorder.endedAt = &raw->endedAt;

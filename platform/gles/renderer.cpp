@@ -164,7 +164,8 @@ void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
   glViewport(0, 0, size, size);
   glEnable(GL_SCISSOR_TEST);
   for (int y = 0; y < size; ++y) {
-    const glm::vec3 c = glm::mix(kBottom, kTop, static_cast<float>(y) / static_cast<float>(std::max(1, size - 1)));
+    const float t = static_cast<float>(y) / static_cast<float>(std::max(1, size - 1));
+    const glm::vec3 c = glm::mix(kBottom, kTop, t);
     glScissor(0, y, size, 1);
     glClearColor(c.x, c.y, c.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -191,7 +192,8 @@ void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
       glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(side * 0.05f, -0.12f, 0.0f));
       m = glm::rotate(m, glm::radians(side * 8.0f), glm::vec3(0, 0, 1));
       m = glm::scale(m, glm::vec3(scale));
-      models.push_back({id, glm::translate(m, glm::vec3(0.0f, -fruit->size.y * 0.5f, 0.0f)), glm::vec4(1.0f)});
+      m = glm::translate(m, glm::vec3(0.0f, -fruit->size.y * 0.5f, 0.0f));
+      models.push_back({id, m, glm::vec4(1.0f)});
     }
   }
   if (knife) {
@@ -203,7 +205,8 @@ void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
   const float radius = maskable ? 0.78f : 0.6f;
   const glm::mat4 view = LookFrom(glm::vec3(0.15f, 0.35f, -2.6f), glm::vec3(0.0f));
   const float distance = glm::length(glm::vec3(glm::inverse(view)[3]));
-  const glm::mat4 proj = glm::perspective(2.0f * std::asin(std::min(0.95f, radius / distance)), 1.0f, 0.05f, 50.0f);
+  const float fov = 2.0f * std::asin(std::min(0.95f, radius / distance));
+  const glm::mat4 proj = glm::perspective(fov, 1.0f, 0.05f, 50.0f);
   DrawCounter counter;
   scene_.DrawModels(models, view, proj, counter);
 }

@@ -15,7 +15,8 @@
 // - With `appIconSize` the page draws the app icon once and hands its PNG to Module.onAppIcon(bytes).
 // - The back gesture (Back) closes the open panel or pauses the run; Resume plays on.
 // The page hears of events through Module.onGameEvent(name): "first_frame", "context_lost",
-// "context_restored", "run_on" and "run_off" (a run is being played, or no longer), "paused", "resumed"; and through Module.onGameError(message) when the game stops on an error.
+// "context_restored", "run_on" and "run_off" (a run is being played, or no longer), "paused", "resumed";
+// and through Module.onGameError(message) when the game stops on an error.
 #pragma once
 
 #include "platform/gles/renderer.h"

@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
   wo.appIconMaskable = TakeFlag(args, "--maskable");
   if (auto it = std::find(args.begin(), args.end(), "--app-icon"); it != args.end()) {
     const std::string size = it + 1 != args.end() ? *(it + 1) : "";
-    wo.appIconSize = size.size() <= 4 && !size.empty() && std::all_of(size.begin(), size.end(), [](unsigned char c) { return std::isdigit(c) != 0; })
-                         ? std::stoi(size)
-                         : 0;
+    const bool digits = !size.empty() && size.size() <= 4 &&
+                        std::all_of(size.begin(), size.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    wo.appIconSize = digits ? std::stoi(size) : 0;
     if (wo.appIconSize < 16 || wo.appIconSize > 1024) {
       Fail("--app-icon needs a size from 16 to 1024 pixels, not '" + size + "'");
       return 2;
