@@ -30,6 +30,7 @@
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/folder_lock.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/ui/button.h"
 #include "game/flow/autoplayer.h"
 #include "game/flow/const.h"
 #include "game/flow/controls.h"
@@ -380,7 +381,8 @@ struct Session::State {
   std::unique_ptr<engine::PlatformServices> desktop;  // the window's device adapters
   SoundBank bank;
   std::future<SoundBank> bankPending;  // the bank being synthesised on a worker (window only)
-  RunLog log;
+  bool bankBuilt = false;  // made in place (the page, or a window without a worker)
+ RunLog log;
   LevelCatalogues catalogues;
   GameContent content;
   SoundManager* sound = nullptr;
@@ -408,6 +410,12 @@ struct Session::State {
     bank.Fill(*sound);
     sound->awaitClips = nullptr;
   }
+
+  void BuildBank() {
+    bank = SoundBank::Build();
+    bank.Fill(*sound);
+    bankBuilt = true;
+ }
 };
 
 Session::Session(Options options) : options_(std::move(options)) {}
@@ -536,14 +544,12 @@ bool Session::Init(std::string* error) {
   // (the recording backend needs no samples, and building the bank costs time).
   // The bank is made on a worker while the window opens and the boot screen shows (at least 2 s; music
   // starts after it). It is taken at the first frame that finds it done, or, when a sound is asked for
-  // sooner, by that call, which waits for it. Headless runs never make it, so they are not touched.
+  // sooner, by that call, which waits for it. The page, which has no threads, makes it itself after its
+  // first frame (Devices::deferSoundBank). Headless runs never make it, so they are not touched.
 #ifdef __EMSCRIPTEN__
-  if (!options_.headless) {  // the page has no threads: made here, before the first frame
-    st->bank = SoundBank::Build();
-    st->bank.Fill(*st->sound);
-  }
+  if (!options_.headless && !devices_.deferSoundBank) st->BuildBank();
 #else
-  if (!options_.headless) {
+  if (!options_.headless && !devices_.deferSoundBank) {
     State* s = st.get();
     s->bankPending = std::async(std::launch::async, &SoundBank::Build);
     s->sound->awaitClips = [s] { s->TakeBank(); };
@@ -553,7 +559,7 @@ bool Session::Init(std::string* error) {
     });
   }
 #endif
-  // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
+ // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
   // follows the `viewer` setting, so that their reports stay reproducible.
   if (!options_.headless) {
     st->adScreen = Brenvo::TestAdScreen::Create(eng);
@@ -582,6 +588,10 @@ bool Session::Init(std::string* error) {
   });
   eng.RegisterScene(std::string(Const::SceneGame), [raw](engine::Scene& scene) {
     BuildGameScene(scene, raw->content);
+    // The test-ad screen outlives the scene: its close control is named in each new one.
+    Brenvo::TestAdScreenUi* ad = raw->adScreen ? raw->adScreen->ui() : nullptr;
+    auto* controls = scene.container().TryResolve<ControlRegistry>();
+    if (ad && ad->closeButton && controls) controls->Register("ad_close", *ad->closeButton);
     auto& recorder = scene.CreateObject("RunRecorder").AddComponent<RunRecorder>();
     recorder.log = &raw->log;
     recorder.endedAt = &raw->endedAt;
@@ -646,6 +656,12 @@ bool Session::Done() const {
   auto* ads = st.engine.container().TryResolve<Brenvo::AdsManager>();
   const double since = st.engine.time().time - st.endedAt;
   return since >= kAfterEndWait && (!(ads && ads->IsShowingAds()) || since >= kAfterEndWait + kVideoWait);
+}
+
+void Session::BuildSoundBank() {
+  State& st = *state_;
+  if (st.bankBuilt || options_.headless) return;
+  st.BuildBank();
 }
 
 void Session::EnterBackground() {

@@ -33,12 +33,16 @@ class Session {
     std::unique_ptr<engine::PlatformServices> platform;
     std::unique_ptr<engine::AudioBackend> audio;
     engine::FileOps* storage = nullptr;  // not owned: it must outlive the session
+    bool deferSoundBank = false;         // Init leaves the sounds to BuildSoundBank (a page's one thread)
   };
   void UseDevices(Devices devices);
 
   // Loads the data files and the stored values and builds the services. On bad input: false and a one-line
   // `error` (nothing stored has been touched).
   bool Init(std::string* error);
+  // Synthesises the music and effects when Init left them (Devices::deferSoundBank); once. Until then a
+  // sound asked for is a silent placeholder of the right length, never unfinished samples.
+  void BuildSoundBank();
   // Plays headless until the attempt has ended (and its end screens would show), or a limit is reached.
   void RunHeadless();
   // One frame (1/60 s unless told). False once the attempt has ended and its end has played out.

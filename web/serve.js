@@ -2,7 +2,8 @@
 // A small static server for the web build: serves one folder (build-web/site) over plain HTTP, on
 // 127.0.0.1 unless told otherwise. Usage: node web/serve.js [--root DIR] [--host ADDR] [--port N]
 // (port 0 picks a free one). It prints "serving http://HOST:PORT/" once it listens. Only GET and HEAD,
-// only files inside the root; nothing is cached by the browser, so a rebuild shows at the next reload.
+// only files inside the root; nothing is cached by the browser, so a rebuild shows at the next reload
+// (the service worker's offline copy takes it at the next launch). Compressed copies go out when accepted.
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -16,7 +17,40 @@ const TYPES = {
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
   '.ico': 'image/x-icon',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// The build keeps brotli (.br) and gzip (.gz) copies of the large files: the best one the browser accepts
+// goes out in the file's place, if it too lies inside the site (`contained`). Answers `{ file, encoding, size }`
+// (encoding null: the file itself, of `size` bytes).
+const ENCODINGS = [['br', '.br'], ['gzip', '.gz']];
+function pickEncoded(file, size, acceptEncoding, contained) {
+  const accepted = new Set(String(acceptEncoding || '').split(',').map((e) => e.split(';')[0].trim().toLowerCase())
+    .filter((e) => e));
+  for (const [name, suffix] of ENCODINGS) {
+    if (!accepted.has(name)) continue;
+    try {
+      const copy = fs.realpathSync(file + suffix);
+      const st = fs.statSync(copy);
+      if (contained(copy) && st.isFile()) return { file: copy, encoding: name, size: st.size };
+    } catch {
+      // no such copy
+    }
+  }
+  return { file, encoding: null, size };
+}
+
+// The response headers for `file` (the one asked for) sent as `sent` (itself or a compressed copy).
+function fileHeaders(file, sent) {
+  const headers = {
+    'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+    'Content-Length': sent.size,
+    'Cache-Control': 'no-cache',
+    Vary: 'Accept-Encoding',
+  };
+  if (sent.encoding) headers['Content-Encoding'] = sent.encoding;
+  return headers;
+}
 
 function parseArgs(argv) {
   const o = { root: path.join(__dirname, '..', 'build-web', 'site'), host: '127.0.0.1', port: 8080 };
@@ -60,13 +94,10 @@ function serve(options) {
       if (!inside(real)) return send(403, 'outside the site');
       fs.stat(real, (statErr, st) => {
         if (statErr || !st.isFile()) return send(404, 'not found');
-        res.writeHead(200, {
-          'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-          'Content-Length': st.size,
-          'Cache-Control': 'no-cache',
-        });
+        const sent = pickEncoded(real, st.size, req.headers['accept-encoding'], inside);
+        res.writeHead(200, fileHeaders(file, sent));
         if (req.method === 'HEAD') return res.end();
-        fs.createReadStream(real).on('error', () => res.destroy()).pipe(res);
+        fs.createReadStream(sent.file).on('error', () => res.destroy()).pipe(res);
       });
     });
   };

@@ -51,6 +51,6 @@ const std::vector<std::string_view>& ControlRegistry::KnownNames() {
       "dev_add_coins",  "dev_rate",        "dev_export_png",  "pause",           "resume",
       "shop_cell_1",    "shop_cell_2",     "shop_cell_3",     "shop_cell_4",     "shop_cell_5",
       "shop_cell_6",    "shop_cell_7",     "shop_cell_8",     "shop_cell_9",     "shop_cell_10",
-      "shop_cell_11",   "shop_cell_12",    "reveal_close"};
-  return names;
+      "shop_cell_11",   "shop_cell_12",    "reveal_close",   "ad_close"};
+ return names;
 }

@@ -40,7 +40,7 @@ Renderer::~Renderer() = default;
 
 void Renderer::PrepareCpu(engine::Engine& engine) {
   if (cpuReady_) return;
-  scene_.BuildModels(engine);
+  if (!deferModels_) scene_.BuildModels(engine);
   std::string fontError;
   if (!font_.Init(&fontError)) engine::Log::Get().Error(fontError);  // the game still plays, without text
   sprites_.Init(font_);
@@ -53,9 +53,16 @@ bool Renderer::Init(engine::Engine& engine, std::string* error) {
     ContextLost();
     return false;
   }
-  DrawIcons(engine);
+  if (!deferModels_) DrawIcons(engine);
   ready_ = true;
   return true;
+}
+
+void Renderer::BuildDeferredModels(engine::Engine& engine) {
+  if (!deferModels_ || !ready_) return;
+  deferModels_ = false;
+  scene_.BuildModels(engine);
+  DrawIcons(engine);
 }
 
 void Renderer::ContextLost() {
@@ -152,6 +159,59 @@ void Renderer::DrawIcons(engine::Engine& engine) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteRenderbuffers(1, &depth);
   glDeleteFramebuffers(1, &fbo);
+}
+
+void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
+  // The first theme's gradient, top to bottom, one cleared row at a time (a build-time picture: no shader).
+  constexpr glm::vec3 kTop(1.0f, 0.494f, 0.373f), kBottom(0.996f, 0.706f, 0.482f);  // #ff7e5f, #feb47b
+  glViewport(0, 0, size, size);
+  glEnable(GL_SCISSOR_TEST);
+  for (int y = 0; y < size; ++y) {
+    const float t = static_cast<float>(y) / static_cast<float>(std::max(1, size - 1));
+    const glm::vec3 c = glm::mix(kBottom, kTop, t);
+    glScissor(0, y, size, 1);
+    glClearColor(c.x, c.y, c.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glClearDepthf(1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+
+  const SliceableData* fruit = nullptr;
+  const KnifeSkin* knife = nullptr;
+  for (const auto& o : engine.assets().objects()) {
+    if (auto* s = o->GetComponent<Sliceable>(); s && s->data && !fruit) fruit = s->data;
+    if (auto* k = o->GetComponent<KnifeModel>(); k && k->skin && !knife) knife = k->skin;
+  }
+  std::vector<ModelInstance> models;
+  if (fruit) {
+    // The pieces drawn just apart, as at the moment of the cut, scaled to a knife's length.
+    const float scale = 0.75f / std::max(0.1f, glm::length(fruit->size));
+    for (int k = 0;; ++k) {
+      const MeshId id = scene_.FruitPieceMesh(*fruit, k);
+      if (id == kNoMesh) break;
+      const float side = k == 0 ? -1.0f : 1.0f;
+      glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(side * 0.05f, -0.12f, 0.0f));
+      m = glm::rotate(m, glm::radians(side * 8.0f), glm::vec3(0, 0, 1));
+      m = glm::scale(m, glm::vec3(scale));
+      m = glm::translate(m, glm::vec3(0.0f, -fruit->size.y * 0.5f, 0.0f));
+      models.push_back({id, m, glm::vec4(1.0f)});
+    }
+  }
+  if (knife) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(0.02f, 0.1f, -0.35f));
+    m = glm::rotate(m, glm::radians(-50.0f), glm::vec3(0, 0, 1));
+    models.push_back({scene_.KnifeMesh(*knife, false, false), m, glm::vec4(1.0f)});
+  }
+  // A maskable icon's launcher may keep only the central circle of 80 % of its width.
+  const float radius = maskable ? 0.78f : 0.6f;
+  const glm::mat4 view = LookFrom(glm::vec3(0.15f, 0.35f, -2.6f), glm::vec3(0.0f));
+  const float distance = glm::length(glm::vec3(glm::inverse(view)[3]));
+  const float fov = 2.0f * std::asin(std::min(0.95f, radius / distance));
+  const glm::mat4 proj = glm::perspective(fov, 1.0f, 0.05f, 50.0f);
+  DrawCounter counter;
+  scene_.DrawModels(models, view, proj, counter);
 }
 
 bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>* rgba) {

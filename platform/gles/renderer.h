@@ -41,6 +41,10 @@ class Renderer {
   // window opens, as long as nothing else touches the engine or this renderer meanwhile. Init skips it
   // when it has run.
   void PrepareCpu(engine::Engine& engine);
+  // Before Init: leaves the models and the shop icons out of it, for BuildDeferredModels once the first
+  // frame is up (the boot screen draws no model; one met meanwhile is built when first seen, as always).
+  void DeferModels() { deferModels_ = true; }
+  void BuildDeferredModels(engine::Engine& engine);  // no-op unless deferred; the context must be current
   void ContextLost();
   void Release();  // deletes the GL objects; the context must be current
   bool ready() const { return ready_; }
@@ -48,6 +52,11 @@ class Renderer {
   void Render(engine::Engine& engine, int width, int height);
   const FrameStats& stats() const { return stats_; }
   const SpriteAtlas& sprites() const { return sprites_; }
+
+  // The game's app icon (the starter fruit cut by the starter knife on the first theme's colours), drawn
+  // into the bound framebuffer's bottom-left `size` square; `maskable` keeps the models inside the
+  // central circle a launcher may cut the icon to. Init must have succeeded.
+  void DrawAppIcon(engine::Engine& engine, int size, bool maskable);
 
   // The framebuffer just drawn as RGBA rows from the top, opaque.
   static bool ReadPixels(int width, int height, std::vector<uint8_t>* rgba);
@@ -63,6 +72,7 @@ class Renderer {
   SceneRenderer scene_;
   UiRenderer ui_{font_, sprites_};
   bool cpuReady_ = false;
+  bool deferModels_ = false;
   bool ready_ = false;
   FrameStats stats_;
 };

@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -28,7 +29,11 @@ using nlohmann::json;
 // The screen a player sees on top, told by the controls it shows.
 std::string ScreenName(const engine::Scene& scene, const ControlRegistry* controls, bool showingAd) {
   if (scene.name() != Const::SceneGame) return "boot";
-  if (showingAd) return "ad";
+  // The test-ad page is open while its close control's parent shows (the close itself may wait for an
+  // interstitial's countdown); the ad service stays "showing" a while after a close, so that says less.
+  engine::Selectable* adClose = controls ? controls->Find("ad_close") : nullptr;
+  const engine::GameObject* adPage = adClose ? adClose->gameObject().parent() : nullptr;
+  if (adPage ? adPage->activeInHierarchy() : showingAd) return "ad";
   auto shown = [&](std::string_view name) {
     engine::Selectable* c = controls ? controls->Find(name) : nullptr;
     return c && c->isActiveAndEnabled();
@@ -37,6 +42,7 @@ std::string ScreenName(const engine::Scene& scene, const ControlRegistry* contro
   if (shown("settings_close")) return "settings";
   if (shown("shop_knife_close")) return "shop_knife";
   if (shown("shop_fruit_close")) return "shop_fruit";
+  if (shown("resume")) return "pause";
   if (shown("revive") || shown("lose_next")) return "lose";
   if (shown("next_level") || shown("claim_extra")) return "win";
   if (shown("start")) return "menu";
@@ -67,15 +73,34 @@ json Controls(const ControlRegistry& controls, const PageFacts& page) {
 
 }  // namespace
 
+std::string ScreenOnTop(app::Session& session) {
+  engine::Engine& eng = session.engine();
+  engine::Scene* scene = eng.activeScene();
+  if (!scene) return "";
+  auto* ads = eng.container().TryResolve<Brenvo::AdsManager>();
+  return ScreenName(*scene, scene->container().TryResolve<ControlRegistry>(), ads && ads->IsShowingAds());
+}
+
+bool CloseOpenPanel(app::Session& session) {
+  engine::Scene* scene = session.engine().activeScene();
+  ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
+  if (!controls) return false;
+  // The topmost first: the rate popup can show over the menu.
+  for (std::string_view close : {"rate_later", "settings_close", "shop_knife_close", "shop_fruit_close", "resume"}) {
+    engine::Selectable* c = controls->Find(close);
+    if (c && c->isActiveAndEnabled()) return controls->Tap(close) == ControlRegistry::TapResult::Done;
+  }
+  return false;
+}
+
 std::string StateSnapshot(app::Session& session, const PageFacts& page) {
   engine::Engine& eng = session.engine();
   const engine::PreferenceStore& store = eng.prefs();
   json s = json::object();
   engine::Scene* scene = eng.activeScene();
   ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
-  auto* ads = eng.container().TryResolve<Brenvo::AdsManager>();
   s["scene"] = scene ? scene->name() : "";
-  s["screen"] = scene ? ScreenName(*scene, controls, ads && ads->IsShowingAds()) : "";
+  s["screen"] = ScreenOnTop(session);
   s["paused"] = page.paused;
   s["context_lost"] = page.contextLost;
 
@@ -97,6 +122,7 @@ std::string StateSnapshot(app::Session& session, const PageFacts& page) {
   s["time"] = eng.time().time;
   s["frames"] = page.frames;
   s["frame_ms"] = page.frameMs;
+  s["frame_ms_max"] = page.frameMsMax;
   s["draw_calls"] = page.drawCalls;
   s["triangles"] = page.triangles;
   s["fog"] = {std::lround(page.fog.x * 255.0f), std::lround(page.fog.y * 255.0f),

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 namespace platform::web {
 
@@ -22,6 +23,7 @@ namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
 constexpr double kLongestFrameMs = 250.0;  // a stall (a tab in the background) counts as this much at most
 constexpr int kFrameWindow = 60;           // frames averaged for the page's frame time
+constexpr int kRunWatchFrames = 10;        // how often the page's wake lock hears whether a run is on
 
 // The JavaScript in EM_JS is left as written (the formatter would split its === and !==).
 // clang-format off
@@ -33,6 +35,14 @@ EM_JS(void, web_tell_page, (const char* name), {
 // clang-format off
 EM_JS(void, web_tell_page_error, (const char* message), {
   if (typeof Module.onGameError === 'function') Module.onGameError(UTF8ToString(message));
+});
+// clang-format on
+
+// The app icon's PNG, handed to the page (the build's icon step reads it).
+// clang-format off
+EM_JS(void, web_hand_app_icon, (const char* path), {
+  var bytes = FS.readFile(UTF8ToString(path));
+  if (typeof Module.onAppIcon === 'function') Module.onAppIcon(bytes);
 });
 // clang-format on
 
@@ -79,8 +89,10 @@ bool WebGame::Start(std::string* error) {
     return false;
   }
   emscripten_webgl_make_context_current(context_);
+  if (options_.appIconSize > 0) return DrawAppIcon(error);
   UpdateGeometry();
   engine::Engine& engine = session_.engine();
+  renderer_.DeferModels();
   if (!renderer_.Init(engine, error)) return false;
 
   engine.projectScene().CreateObject("KnifeKeys").AddComponent<platform::sdl::KnifeKeys>();
@@ -91,6 +103,21 @@ bool WebGame::Start(std::string* error) {
   last_ = emscripten_get_now();
   // 0 frames per second: the browser's animation frames pace the loop.
   emscripten_set_main_loop_arg(&WebGame::Frame, this, 0, EM_FALSE);
+  return true;
+}
+
+bool WebGame::DrawAppIcon(std::string* error) {
+  const int size = options_.appIconSize;
+  emscripten_set_canvas_element_size(options_.canvas.c_str(), size, size);
+  if (!renderer_.Init(session_.engine(), error)) return false;
+  renderer_.DrawAppIcon(session_.engine(), size, options_.appIconMaskable);
+  std::vector<uint8_t> rgba;
+  constexpr const char* kPath = "/app-icon.png";
+  if (!gles::Renderer::ReadPixels(size, size, &rgba) || !gles::WritePng(kPath, size, size, rgba, error)) {
+    if (error->empty()) *error = "the app icon could not be read back";
+    return false;
+  }
+  web_hand_app_icon(kPath);
   return true;
 }
 
@@ -171,11 +198,24 @@ void WebGame::Step() {
   facts_.fog = renderer_.stats().scene.fogColor;
   facts_.drawCalls = renderer_.stats().drawCalls;
   facts_.triangles = renderer_.stats().triangles;
-  frameMsSum_ += emscripten_get_now() - now;
+  const double took = emscripten_get_now() - now;
+  frameMsSum_ += took;
+  frameMsMax_ = std::max(frameMsMax_, took);
   if (++frameMsCount_ == kFrameWindow) {
     facts_.frameMs = frameMsSum_ / kFrameWindow;
+    facts_.frameMsMax = frameMsMax_;
     frameMsSum_ = 0;
+    frameMsMax_ = 0;
     frameMsCount_ = 0;
+  }
+  if (facts_.frames % kRunWatchFrames == 0) WatchRun();
+  // What the first frame did not wait for, one piece a frame while the boot screen shows.
+  if (firstFrameTold_ && !soundBuilt_) {
+    soundBuilt_ = true;
+    session_.BuildSoundBank();
+  } else if (soundBuilt_ && !modelsBuilt_ && !facts_.contextLost) {
+    modelsBuilt_ = true;
+    renderer_.BuildDeferredModels(session_.engine());
   }
   if (!firstFrameTold_ && renderer_.ready() && !facts_.contextLost) {
     firstFrameTold_ = true;
@@ -194,6 +234,20 @@ void WebGame::EnterBackground() {
   if (savedSinceHidden_) return;
   session_.EnterBackground();
   savedSinceHidden_ = true;
+}
+
+void WebGame::WatchRun() {
+  const bool on = !facts_.paused && ScreenOnTop(session_) == "run";
+  if (on == runOn_) return;
+  runOn_ = on;
+  web_tell_page(on ? "run_on" : "run_off");
+}
+
+void WebGame::Back() {
+  if (facts_.paused || !firstFrameTold_) return;
+  if (CloseOpenPanel(session_)) return;  // the pause panel among them: back on it plays on
+  // During a run the game's own pause opens: the knives lift, time and music stop, RESUME plays on.
+  if (ScreenOnTop(session_) == "run") session_.PauseRun();
 }
 
 const std::string& WebGame::State() {
@@ -242,6 +296,7 @@ EM_BOOL WebGame::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, voi
   if (e->hidden) {
     game.EnterBackground();
     game.facts_.paused = true;
+    game.WatchRun();
   } else {
     game.facts_.paused = false;
     game.savedSinceHidden_ = false;

@@ -9,8 +9,14 @@
 //   The page closing saves the same way. A lost focus releases every held pointer.
 // - A lost WebGL context stops the drawing (the page asks for a reload); a restored one is rebuilt.
 // - With `fixedStep` every frame advances the game by 1/60 s whatever the clock says.
+// - The sound bank is synthesised on the frame after the first one and the models and shop icons built on
+//   the next (the boot screen shows for two seconds before any music, effect or model is needed), so only
+//   what the first picture needs waits for the wasm to start.
+// - With `appIconSize` the page draws the app icon once and hands its PNG to Module.onAppIcon(bytes).
+// - The back gesture (Back) closes the open panel or opens the game's pause during a run.
 // The page hears of events through Module.onGameEvent(name): "first_frame", "context_lost",
-// "context_restored"; and through Module.onGameError(message) when the game stops on an error.
+// "context_restored", "run_on" and "run_off" (a run is being played, or no longer);
+// and through Module.onGameError(message) when the game stops on an error.
 #pragma once
 
 #include "platform/gles/renderer.h"
@@ -30,6 +36,8 @@ namespace platform::web {
 struct WebGameOptions {
   std::string canvas = "#canvas";  // the page's canvas, as a CSS selector
   bool fixedStep = false;
+  int appIconSize = 0;           // > 0: draws the app icon this many pixels square and plays nothing
+  bool appIconMaskable = false;  // the icon's models kept inside a launcher's circle
 };
 
 class WebGame {
@@ -47,6 +55,9 @@ class WebGame {
   bool Start(std::string* error);
   // The page's snapshot (state_snapshot.h); valid until the next call.
   const std::string& State();
+  // The browser's back gesture: closes the open panel (the pause panel too), or pauses a run; never
+  // leaves the page.
+  void Back();
 
  private:
   static void Frame(void* self);
@@ -55,6 +66,8 @@ class WebGame {
   void EnterBackground();
   void Stop(const std::string& why);  // ends the frame loop and tells the page why
   void Listen();
+  bool DrawAppIcon(std::string* error);
+  void WatchRun();  // tells the page when a run starts or stops (its wake lock follows)
 
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
@@ -75,9 +88,13 @@ class WebGame {
   int width_ = 1, height_ = 1;  // the canvas's pixels
   PageFacts facts_;
   bool firstFrameTold_ = false;
+  bool soundBuilt_ = false;
+  bool modelsBuilt_ = false;
+  bool runOn_ = false;  // as last told to the page
   bool savedSinceHidden_ = false;
   double last_ = 0;        // ms, the last frame's start
   double frameMsSum_ = 0;  // over the current window of frames
+  double frameMsMax_ = 0;
   int frameMsCount_ = 0;
   std::string state_;
 };

@@ -14,6 +14,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,7 +47,7 @@ struct WebApp {
   platform::web::LocalStorageFiles files;
   app::Session session;
   std::unique_ptr<platform::web::WebGame> game;
-  bool fixedStep = false;  // the page's ?fixed=1
+  platform::web::WebGameOptions gameOptions;  // the page's own options, for the game once the files are in
 };
 
 // The page's one program, kept for the animation-frame loop and the state reads.
@@ -57,6 +58,14 @@ void Fail(const std::string& message) {
   web_fail(message.c_str());
 }
 
+// Removes `flag` from `args`; whether it was there.
+bool TakeFlag(std::vector<std::string>& args, const char* flag) {
+  auto it = std::find(args.begin(), args.end(), flag);
+  if (it == args.end()) return false;
+  args.erase(it);
+  return true;
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* twinchop_state() {
@@ -64,13 +73,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* twinchop_state() {
   return g_app && g_app->game ? g_app->game->State().c_str() : kNotRunning.c_str();
 }
 
+// The page's back gesture.
+extern "C" EMSCRIPTEN_KEEPALIVE void twinchop_back() {
+  if (g_app && g_app->game) g_app->game->Back();
+}
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The page's own option (?fixed=1): 1/60 s a frame, as headless runs play.
-  bool fixedStep = false;
-  if (auto it = std::find(args.begin(), args.end(), "--fixed-step"); it != args.end()) {
-    fixedStep = true;
-    args.erase(it);
+  // The page's own options: ?fixed=1 (1/60 s a frame, as headless runs play); the build's ?icon=SIZE and
+  // maskable=1 (draw the app icon instead of playing).
+  platform::web::WebGameOptions wo;
+  wo.fixedStep = TakeFlag(args, "--fixed-step");
+  wo.appIconMaskable = TakeFlag(args, "--maskable");
+  if (auto it = std::find(args.begin(), args.end(), "--app-icon"); it != args.end()) {
+    const std::string size = it + 1 != args.end() ? *(it + 1) : "";
+    const bool digits = !size.empty() && size.size() <= 4 &&
+                        std::all_of(size.begin(), size.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    wo.appIconSize = digits ? std::stoi(size) : 0;
+    if (wo.appIconSize < 16 || wo.appIconSize > 1024) {
+      Fail("--app-icon needs a size from 16 to 1024 pixels, not '" + size + "'");
+      return 2;
+    }
+    args.erase(it, it + 2);
   }
   args.insert(args.begin(), {"--data-dir", kDataDir});
   app::ParseResult parsed = app::ParseOptions(args);
@@ -85,7 +109,7 @@ int main(int argc, char** argv) {
 
   g_app = std::make_unique<WebApp>(parsed.options);
   // The SDKs read their files as the session starts: it waits for the folder to be loaded.
-  g_app->fixedStep = fixedStep;
+  g_app->gameOptions = wo;
   platform::web::LoadPersistentFolder(kDataDir);
   return 0;  // the browser's animation frames go on calling the loop
 }
@@ -96,6 +120,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinchop_files_loaded(int) {
   devices.platform = std::make_unique<platform::web::WebPlatform>(kDataDir);
   devices.audio = platform::CreateDesktopAudio({}, nullptr);
   devices.storage = &g_app->files;
+  // One thread: the music and effects are synthesised after the first frame, while the boot screen shows.
+  devices.deferSoundBank = true;
   g_app->session.UseDevices(std::move(devices));
   web_expose_audio();
 
@@ -104,8 +130,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinchop_files_loaded(int) {
     Fail(error);
     return;
   }
-  platform::web::WebGameOptions wo;
-  wo.fixedStep = g_app->fixedStep;
-  g_app->game = std::make_unique<platform::web::WebGame>(g_app->session, wo);
+  g_app->game = std::make_unique<platform::web::WebGame>(g_app->session, g_app->gameOptions);
   if (!g_app->game->Start(&error)) Fail(error);
 }

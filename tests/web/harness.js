@@ -14,19 +14,38 @@ const SCREENSHOTS = path.join(ROOT, 'build-web', 'screenshots');
 const CHROMIUM = process.env.TWINCHOP_CHROMIUM || '/usr/bin/chromium';
 const PHONE = { width: 360, height: 640, deviceScaleFactor: 2 };  // a common Android phone's CSS viewport
 
-async function startServer() {
-  if (!fs.existsSync(path.join(SITE, 'twinchop.wasm'))) throw new Error(`no web build in ${SITE}: run ./dev web build`);
-  const server = await serve({ root: SITE, host: '127.0.0.1', port: 0 });
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+// The site's server; `requests` lists the paths asked for, in order.
+async function startServer(root = SITE) {
+  if (!fs.existsSync(path.join(root, 'twinchop.wasm'))) throw new Error(`no web build in ${root}: run ./dev web build`);
+  const server = await serve({ root, host: '127.0.0.1', port: 0 });
+  const requests = [];
+  server.on('request', (req) => requests.push(req.url));
+  // Kept-alive connections would hold close() open for as long as a page lives.
+  const close = () => new Promise((r) => { server.close(r); server.closeAllConnections(); });
+  return { url: `http://127.0.0.1:${server.address().port}/`, requests, close };
 }
 
+const BROWSER_OPTIONS = {
+  executablePath: CHROMIUM,
+  headless: true,
+  // --no-sandbox: CI runs as root, where Chromium's sandbox refuses to start.
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--mute-audio'],
+};
+const PHONE_CONTEXT = (viewport) => ({
+  viewport: { width: viewport.width, height: viewport.height },
+  deviceScaleFactor: viewport.deviceScaleFactor,
+  isMobile: true,
+  hasTouch: true,
+});
+
 function launch() {
-  return chromium.launch({
-    executablePath: CHROMIUM,
-    headless: true,
-    // --no-sandbox: CI runs as root, where Chromium's sandbox refuses to start.
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--mute-audio'],
-  });
+  return chromium.launch(BROWSER_OPTIONS);
+}
+
+// A browser with a profile on disk (a fresh one in `dir`), as a player's is: the browser's contexts
+// above are incognito ones, where nothing installs. Answers the browser's one context.
+function launchWithProfile(dir, viewport = PHONE) {
+  return chromium.launchPersistentContext(dir, { ...BROWSER_OPTIONS, ...PHONE_CONTEXT(viewport) });
 }
 
 // Touches on one page: each finger keeps its id from touchStart to touchEnd; every event carries the
@@ -61,12 +80,11 @@ class Fingers {
 
 class Game {
   static async open(browser, url, { query = '', viewport = PHONE, storage = null } = {}) {
-    const context = await browser.newContext({
-      viewport: { width: viewport.width, height: viewport.height },
-      deviceScaleFactor: viewport.deviceScaleFactor,
-      isMobile: true,
-      hasTouch: true,
-    });
+    return Game.openIn(await browser.newContext(PHONE_CONTEXT(viewport)), url, { query, storage });
+  }
+
+  // On a page of its own in `context` (closing the game closes the context).
+  static async openIn(context, url, { query = '', storage = null } = {}) {
     const page = await context.newPage();
     const game = new Game(context, page, await context.newCDPSession(page));
     page.on('console', (m) => game.console.push(m.text()));
@@ -194,8 +212,9 @@ class Game {
   close() { return this.context.close(); }
 }
 
-// The site's server and one browser for a whole test file: started in `before`, stopped in `after`.
-function serveAndLaunch(before, after) {
+// A file's tests on one server and one browser: `env.server` and `env.browser` once its `before` has run.
+function sharedServerAndBrowser() {
+  const { before, after } = require('node:test');
   const env = {};
   before(async () => {
     env.server = await startServer();
@@ -208,4 +227,4 @@ function serveAndLaunch(before, after) {
   return env;
 }
 
-module.exports = { startServer, launch, serveAndLaunch, Game, PHONE, SCREENSHOTS };
+module.exports = { startServer, launch, launchWithProfile, sharedServerAndBrowser, Game, PHONE, SITE, SCREENSHOTS };

@@ -1,13 +1,13 @@
 // The SDKs' files in the browser: the tuning cache, the analytics journal and its upload state outlive
 // a reload mid-session; a browser that refuses storage gets one note on screen and the game plays on.
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
-const { serveAndLaunch, Game } = require('./harness.js');
+const { sharedServerAndBrowser, Game } = require('./harness.js');
 
 const FILES = ['remote_config.json', 'analytics.jsonl', 'analytics_upload.json'];
 
-const env = serveAndLaunch(before, after);
+const env = sharedServerAndBrowser();
 
 // The data folder's files as the page sees them (absent ones left out).
 function readFiles(page) {

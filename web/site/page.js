@@ -1,8 +1,11 @@
-// The page around the game: checks for WebGL 2, loads the program with a progress bar, hands it the
-// options from the page's address, keeps the browser from taking over a press-and-hold, resumes the
-// sound after a gesture, and shows a short message when something stops the game.
+// The page around the game: checks for WebGL 2, loads and compiles the program while it downloads (with a
+// progress bar), hands it the options from the page's address, keeps the browser from taking over a
+// press-and-hold, resumes the sound after a gesture, goes full screen at the first touch, keeps the screen
+// awake while a run is on, turns the back gesture into the game's pause or a panel's close, registers the
+// service worker that keeps the site offline (sw.js), and shows a short message when something stops the game.
 // Address options: ?seed=N, bot=1, levels=N, dev=1, fixed=1 (1/60 s a frame), ads=SETTINGS,
-// safe=L,T,R,B (pretend safe-area insets in CSS pixels, for trying layouts), tuning=PATH (same origin).
+// safe=L,T,R,B (pretend safe-area insets in CSS pixels, for trying layouts), tuning=PATH (same origin);
+// the build's own: icon=SIZE and maskable=1 (draws the app icon, tools/web/finish_site.js).
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -13,6 +16,7 @@
     $('failed-text').textContent = (window.twinchopFirstFrameAt ? 'Twin Chop stopped: ' : 'Twin Chop could not start: ') + text +
       '. Reload to play on: what was saved is kept.';
     show('failed');
+    window.twinchopFailed = text;
   };
   $('reload').onclick = $('retry').onclick = () => location.reload();
 
@@ -21,13 +25,22 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
 
+  // No WebGL 2 (not offered, blocked, no driver): said at once, and the program is not started.
+  const NO_WEBGL = 'this browser gives no WebGL 2 context';
   const probe = document.createElement('canvas').getContext('webgl2');
   if (!probe) { show('no-webgl'); return; }
   const lose = probe.getExtension('WEBGL_lose_context');
   if (lose) lose.loseContext();  // the probe's context is not needed: give it back now
 
   const query = new URLSearchParams(location.search);
+  const iconSize = /^\d+$/.test(query.get('icon') || '') ? query.get('icon') : null;
   const args = [];
+  if (iconSize) {
+    args.push('--app-icon', iconSize);
+    if (query.get('maskable') === '1') args.push('--maskable');
+    const canvas = $('canvas');
+    canvas.style.width = canvas.style.height = iconSize + 'px';
+  }
   if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
   if (query.get('bot') === '1') args.push('--bot');
   if (/^\d+$/.test(query.get('levels') || '')) args.push('--levels', query.get('levels'));
@@ -35,7 +48,7 @@
   if (query.get('fixed') === '1') args.push('--fixed-step');
   if (query.has('ads')) args.push('--ads', query.get('ads'));
   // Remote tuning from this page's own origin only (elsewhere the browser would refuse the answer).
-  if (location.protocol === 'http:' || location.protocol === 'https:') {
+  if (!iconSize && (location.protocol === 'http:' || location.protocol === 'https:')) {
     let tuning = new URL(query.get('tuning') || 'tuning.json', location.href);
     if (tuning.origin !== location.origin) tuning = new URL('tuning.json', location.href);
     args.push('--remote-config', tuning.href);
@@ -66,26 +79,26 @@
     if (document.hidden) { if (ctx && ctx.state === 'running') ctx.suspend().catch(() => {}); } else resumeAudio();
   });
 
-  // Reads the program's bytes with a progress bar (the bulk of the loading).
-  async function fetchWithProgress(url) {
-    const response = await fetch(url, { credentials: 'same-origin' });
-    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-    const total = Number(response.headers.get('content-length')) || 0;
-    if (!response.body || !total) return response.arrayBuffer();
-    const reader = response.body.getReader();
-    const chunks = [];
+  // The program's bytes pass through a counter for the progress bar on their way to the compiler, which
+  // works while they arrive. The page knows the uncompressed size (the build wrote it above).
+  const wasmBytes = Number(document.querySelector('meta[name="twinchop-wasm-bytes"]').content) || 0;
+  function counted(response) {
+    if (!response.body || !wasmBytes) return response;
     let received = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      received += value.length;
-      setProgress(0.9 * received / total);
-    }
-    const bytes = new Uint8Array(received);
-    let at = 0;
-    for (const c of chunks) { bytes.set(c, at); at += c.length; }
-    return bytes.buffer;
+    const counter = new TransformStream({
+      transform(chunk, controller) {
+        received += chunk.length;
+        setProgress(0.95 * received / wasmBytes);
+        controller.enqueue(chunk);
+      },
+    });
+    return new Response(response.body.pipeThrough(counter), { headers: { 'Content-Type': 'application/wasm' } });
+  }
+  async function instantiate(imports) {
+    const response = await fetch('twinchop.wasm', { credentials: 'same-origin' });
+    if (!response.ok) throw new Error('twinchop.wasm: HTTP ' + response.status);
+    if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(counted(response), imports);
+    return WebAssembly.instantiate(await response.arrayBuffer(), imports);  // an older browser
   }
 
   const Module = {
@@ -95,27 +108,86 @@
     printErr: (text) => console.warn(text),
     safeAreaInsets: () => insets,
     instantiateWasm(imports, receive) {
-      fetchWithProgress('twinchop.wasm')
-        .then((bytes) => { setProgress(0.95); $('loading-text').textContent = 'Starting…'; return WebAssembly.instantiate(bytes, imports); })
-        .then((result) => receive(result.instance, result.module))
+      instantiate(imports)
+        .then((result) => { setProgress(1); $('loading-text').textContent = 'Starting…'; receive(result.instance, result.module); })
         .catch((e) => fail(String(e && e.message || e)));
       return {};
+    },
+    onAppIcon(bytes) {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      window.twinchopAppIcon = btoa(text);
     },
     onGameEvent(name) {
       if (name === 'first_frame') {
         window.twinchopFirstFrameAt = performance.now();
         setProgress(1);
         show(null);
+        registerWorker();
+      } else if (name === 'run_on' || name === 'run_off') {
+        runOn = name === 'run_on';
+        keepAwake();
       } else if (name === 'context_lost') {
         show('context-lost');
       } else if (name === 'context_restored') {
         show(null);
       }
     },
-    onGameError: (text) => fail(text),
+    onGameError: (text) => (text === NO_WEBGL ? show('no-webgl') : fail(text)),
     onAbort: (what) => fail(String(what)),
   };
   window.Module = Module;
+
+  // The site offline after this first load (sw.js keeps this build's files); registered once the game
+  // shows, so that its downloads do not compete with the start.
+  function registerWorker() {
+    if (iconSize || !('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('twinchop: no offline copy: ' + e.message));
+  }
+
+  // The screen stays on while a run is played, and only then: the lock goes on a pause, a game over or a
+  // hidden page (the browser drops it there too) and comes back when the run shows again.
+  let runOn = false;
+  let wakeLock = null;
+  let wakeLockWanted = false;
+  window.twinchopWakeLock = () => wakeLock !== null;
+  async function keepAwake() {
+    wakeLockWanted = runOn && !document.hidden;
+    if (wakeLockWanted && !wakeLock && navigator.wakeLock) {
+      try {
+        const lock = await navigator.wakeLock.request('screen');
+        if (!wakeLockWanted) { lock.release(); return; }
+        wakeLock = lock;
+        lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+      } catch (e) {
+        console.warn('twinchop: the screen may dim: ' + e.message);
+      }
+    } else if (!wakeLockWanted && wakeLock) {
+      const lock = wakeLock;
+      wakeLock = null;
+      lock.release().catch(() => {});
+    }
+  }
+  document.addEventListener('visibilitychange', keepAwake);
+
+  // Full screen at the first touch where the browser allows it (an installed app may already be).
+  let fullscreenAsked = false;
+  document.addEventListener('touchend', () => {
+    if (fullscreenAsked || iconSize) return;
+    fullscreenAsked = true;
+    const root = document.documentElement;
+    if (!document.fullscreenElement && root.requestFullscreen && !matchMedia('(display-mode: fullscreen)').matches)
+      root.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
+  }, { capture: true, passive: true });
+
+  // The back gesture stays in the game: an entry of our own in the history takes it, and is put back.
+  if (!iconSize) {
+    history.pushState({ twinchop: true }, '');
+    window.addEventListener('popstate', () => {
+      history.pushState({ twinchop: true }, '');
+      if (typeof Module._twinchop_back === 'function') Module._twinchop_back();
+    });
+  }
 
   // An error escaping the program stops its frames: better a message than a frozen picture.
   window.addEventListener('error', (e) => {
