@@ -1,7 +1,8 @@
 // Atomic small-file writes (unique temp + fsync + rename + fsync of the folder) and bounded reads.
 #include "sdk/storage/atomic_file.h"
 
-#include <atomic>
+#include "engine/prefs/file_ops.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,7 +25,6 @@ void SetFailure(ReadFailure* failure, ReadFailure value) {
   if (failure) *failure = value;
 }
 
-std::atomic<unsigned> tempCounter{0};
 }  // namespace
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -33,16 +33,15 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 int CreateUniqueTemp(const std::string& path, std::string* temp, std::string* error) {
-  // A planted link or file under a fixed temp name must never be written through: the name is new to
-  // this process and O_EXCL|O_NOFOLLOW refuses anything already there.
+  // The store's own rule: a name new to this process, opened so that a planted link or file under it is
+  // refused, never written through.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    *temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(tempCounter++);
-    int fd;
-    do {
-      fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) break;
+    *temp = engine::UniqueTempPath(path);
+    int fd = -1;
+    const int err = engine::CreateNewFile(*temp, &fd);
+    if (err == 0) return fd;
+    errno = err;
+    if (err != EEXIST) break;
   }
   SetError(error, ErrnoText("cannot create", *temp));
   return -1;
