@@ -280,6 +280,13 @@ TEST(ProgramBadInput, DamagedStoredValuesAreKeptAsideAndTheRunGoesOn) {
 // names. Under a 2 GiB address-space limit, within 20 s: each is one line, kept aside (the link as
 // a link), nothing outside the folder is read or written, and the run goes on with defaults.
 TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory needs terabytes of address space: there the read's own cap is checked
+  // by its line and the clean exit alone.
+  const std::string kMemoryLimit;
+#else
+  const std::string kMemoryLimit = "ulimit -v 2097152; ";
+#endif
   struct Case {
     const char* what;
     const char* file;  // in the data folder
@@ -334,7 +341,7 @@ TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOne
     WriteBytes(outside, "not the game's\n");
     c.plant(data + "/" + c.file, outside);
     const std::string err = dir.File("err.txt");
-    const std::string command = "ulimit -v 2097152; timeout -k 5 20 " + ShellQuote(TWINCHOP_BINARY) +
+    const std::string command = kMemoryLimit + "timeout -k 5 20 " + ShellQuote(TWINCHOP_BINARY) +
                                 " --headless --bot --frames 150 --data-dir " + ShellQuote(data) +
                                 " --remote-config " + ShellQuote(server.Url("/t.json")) + " >/dev/null 2>" +
                                 ShellQuote(err);

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "tests/engine/prefs/faulty_file_ops.h"
@@ -38,9 +39,13 @@ class BackgroundSaveTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
-  // "Level" as prefs.json holds it now; 0 when there is no file.
+  // "Level" as prefs.json holds it now; 0 when there is no file. A save moves the old file to the backup
+  // just before the new one takes its name, so a read at that moment waits the few microseconds for it.
   int StoredLevel() const {
-    std::ifstream in(dir_ + "/prefs.json", std::ios::binary);
+    const std::string path = dir_ + "/prefs.json";
+    for (int i = 0; i < 2000 && !fs::exists(path) && fs::exists(path + ".bak"); ++i)
+      std::this_thread::sleep_for(1ms);
+    std::ifstream in(path, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     PreferenceStore probe("unused");
     return probe.Deserialize(text, nullptr) ? probe.GetInt("Level", 0) : 0;
