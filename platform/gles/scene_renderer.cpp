@@ -304,6 +304,7 @@ struct SceneRenderer::Frame {
   struct Group {
     MeshId mesh;
     int first, count;
+    float nearest = 0.0f;  // the distance of its nearest instance from the eye
   };
   std::vector<Group> groups;
   const engine::Camera* camera = nullptr;
@@ -649,14 +650,25 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
              list.end());
   std::sort(list.begin(), list.end(), [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
   for (const Frame::Pending& p : list) {
+    const float distance = glm::length(glm::vec3(p.model[3]) - eye);
     if (f.groups.empty() || f.groups.back().mesh != p.mesh)
-      f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0});
-    ++f.groups.back().count;
+      f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0, distance});
+    Frame::Group& group = f.groups.back();
+    ++group.count;
+    group.nearest = std::min(group.nearest, distance);
     MeshInstanceGpu g;
     std::copy_n(glm::value_ptr(p.model), 16, g.model);
     Put(g.color, p.color);
     f.meshGpu.push_back(g);
   }
+  // Near to far, the knives and fruit before the track and boards under them: what is hidden behind a
+  // drawn pixel fails the depth test before it is shaded. The lit-per-pixel ones first, then the matt
+  // ones: still one program switch.
+  std::sort(f.groups.begin(), f.groups.end(), [this](const Frame::Group& a, const Frame::Group& b) {
+    const bool mattA = Matt(a.mesh), mattB = Matt(b.mesh);
+    if (mattA != mattB) return mattB;
+    return a.nearest != b.nearest ? a.nearest < b.nearest : a.mesh < b.mesh;
+  });
   stats_.meshInstances = static_cast<int>(f.meshGpu.size());
   stats_.meshGroups = static_cast<int>(f.groups.size());
 
@@ -805,7 +817,7 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.meshGpu.size() * sizeof(MeshInstanceGpu)), f.meshGpu.data(),
                GL_STREAM_DRAW);
-  int program = -1;  // the groups come sorted with the matt ones first: one switch at most
+  int program = -1;  // the groups come sorted by program: one switch at most
   for (const Frame::Group& g : f.groups) {
     const bool matt = Matt(g.mesh);
     if (program != static_cast<int>(matt)) {
