@@ -110,47 +110,50 @@ std::string MeshProgramSource(const char* body, bool highlight) {
   return std::string("#version 300 es\n") + (highlight ? "#define HIGHLIGHT 1\n" : "") + body;
 }
 
-// Camera-facing or ground-lying quads: shape 0 a soft blob (shadows), 1 a droplet (particles).
-const char* kQuadVs = R"(#version 300 es
+// Camera-facing or ground-lying quads: shape 0 a soft blob (shadows), 1 a droplet, 2 a streak (particles).
+// Built twice (see QuadProgramSource), for shadows and for particles: the software rasteriser runs every
+// branch for every pixel, and a shadow needs none of a particle's. The fog changes over metres, a quad
+// spans centimetres: worked out per corner.
+const char* kQuadVsBody = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iCentre;  // xyz, shape
 layout(location = 2) in vec4 iAxisU;
 layout(location = 3) in vec4 iAxisV;
 layout(location = 4) in vec4 iColor;
 uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec3 uFog;
 out vec2 vUV;
 out vec4 vColor;
-out vec3 vWorld;
+out float vFog;
 out float vShape;
 void main() {
   vec3 p = iCentre.xyz + aCorner.x * iAxisU.xyz + aCorner.y * iAxisV.xyz;
   vUV = aCorner;
   vColor = iColor;
-  vWorld = p;
+  vFog = uFog.z * clamp((length(p - uEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   vShape = iCentre.w;
   gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
-const char* kQuadFs = R"(#version 300 es
+const char* kQuadFsBody = R"(
 precision highp float;
 in vec2 vUV;
 in vec4 vColor;
-in vec3 vWorld;
+in float vFog;
 in float vShape;
-uniform vec3 uEye;
 uniform vec4 uFogColor;
-uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
   float r = length(vUV);
-  if (r > 1.0 && vShape < 1.5) discard;
-  float d = length(vWorld - uEye);
-  float f = uFog.z * clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  if (vShape < 0.5) {
-    float a = pow(1.0 - smoothstep(0.0, 1.0, r), 1.6);
-    fragColor = vec4(vColor.rgb, vColor.a * a * (1.0 - f));
-  } else if (vShape > 1.5) {
+  float f = vFog;
+#ifdef BLOB
+  if (r > 1.0) discard;
+  float a = pow(1.0 - smoothstep(0.0, 1.0, r), 1.6);
+  fragColor = vec4(vColor.rgb, vColor.a * a * (1.0 - f));
+#else
+  if (vShape > 1.5) {
     // A streak: a bright core with a faint dark rim, so it reads over the light track and the backdrop.
     float across = abs(vUV.y);
     float fade = 1.0 - smoothstep(0.5, 1.0, abs(vUV.x));
@@ -159,13 +162,19 @@ void main() {
     float a = max(core, rim) * fade;
     fragColor = vec4(vColor.rgb * (core / max(a, 0.001)) * fade, vColor.a * a);
   } else {
+    if (r > 1.0) discard;
     float a = 1.0 - smoothstep(0.8, 1.0, r);
     float shine = 1.0 - smoothstep(0.0, 0.35, length(vUV - vec2(-0.3, 0.35)));
     vec3 c = mix(vColor.rgb * (1.0 - 0.25 * r), vec3(1.0), shine * 0.5);
     fragColor = vec4(mix(c, uFogColor.rgb, f), vColor.a * a);
   }
+#endif
 }
 )";
+
+std::string QuadProgramSource(const char* body, bool blob) {
+  return std::string("#version 300 es\n") + (blob ? "#define BLOB 1\n" : "") + body;
+}
 
 // The backdrop: a grid over the screen at the far plane. Each corner's ray meets a floor below the
 // track; the theme's gradient runs from its far end (t = 0, the fog colour) to the near one (t = 1) with
@@ -295,6 +304,7 @@ struct SceneRenderer::Frame {
   struct Group {
     MeshId mesh;
     int first, count;
+    float nearest = 0.0f;  // the distance of its nearest instance from the eye
   };
   std::vector<Group> groups;
   const engine::Camera* camera = nullptr;
@@ -381,8 +391,12 @@ bool SceneRenderer::InitGL(std::string* error) {
   mattProgram_ = BuildProgram("matt mesh", MeshProgramSource(kMeshVsBody, false).c_str(),
                               MeshProgramSource(kMeshFsBody, false).c_str(), error);
   if (!mattProgram_) return false;
-  quadProgram_ = BuildProgram("quad", kQuadVs, kQuadFs, error);
+  quadProgram_ = BuildProgram("particle", QuadProgramSource(kQuadVsBody, false).c_str(),
+                              QuadProgramSource(kQuadFsBody, false).c_str(), error);
   if (!quadProgram_) return false;
+  shadowProgram_ = BuildProgram("shadow", QuadProgramSource(kQuadVsBody, true).c_str(),
+                                QuadProgramSource(kQuadFsBody, true).c_str(), error);
+  if (!shadowProgram_) return false;
   skyProgram_ = BuildProgram("backdrop", kSkyVs, kSkyFs, error);
   if (!skyProgram_) return false;
   for (auto [program, u] : {std::pair{meshProgram_, &mu_}, std::pair{mattProgram_, &mattu_}}) {
@@ -392,10 +406,12 @@ bool SceneRenderer::InitGL(std::string* error) {
     u->fogColor = glGetUniformLocation(program, "uFogColor");
     u->fog = glGetUniformLocation(program, "uFog");
   }
-  qu_.viewProj = glGetUniformLocation(quadProgram_, "uViewProj");
-  qu_.eye = glGetUniformLocation(quadProgram_, "uEye");
-  qu_.fogColor = glGetUniformLocation(quadProgram_, "uFogColor");
-  qu_.fog = glGetUniformLocation(quadProgram_, "uFog");
+  for (auto [program, u] : {std::pair{quadProgram_, &qu_}, std::pair{shadowProgram_, &shadowu_}}) {
+    u->viewProj = glGetUniformLocation(program, "uViewProj");
+    u->eye = glGetUniformLocation(program, "uEye");
+    u->fogColor = glGetUniformLocation(program, "uFogColor");
+    u->fog = glGetUniformLocation(program, "uFog");
+  }
   su_.invViewProj = glGetUniformLocation(skyProgram_, "uInvViewProj");
   su_.eye = glGetUniformLocation(skyProgram_, "uEye");
   su_.colors = glGetUniformLocation(skyProgram_, "uColors");
@@ -459,7 +475,7 @@ bool SceneRenderer::InitGL(std::string* error) {
 
 void SceneRenderer::ContextLost() {
   meshes_.ContextLost();
-  meshProgram_ = mattProgram_ = quadProgram_ = skyProgram_ = 0;
+  meshProgram_ = mattProgram_ = quadProgram_ = shadowProgram_ = skyProgram_ = 0;
   meshVao_ = quadVao_ = skyVao_ = 0;
   instanceBuffer_ = quadBuffer_ = quadCorners_ = 0;
 }
@@ -468,6 +484,7 @@ void SceneRenderer::ReleaseGL() {
   if (meshProgram_) glDeleteProgram(meshProgram_);
   if (mattProgram_) glDeleteProgram(mattProgram_);
   if (quadProgram_) glDeleteProgram(quadProgram_);
+  if (shadowProgram_) glDeleteProgram(shadowProgram_);
   if (skyProgram_) glDeleteProgram(skyProgram_);
   const GLuint vaos[] = {meshVao_, quadVao_, skyVao_};
   glDeleteVertexArrays(3, vaos);
@@ -633,14 +650,25 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
              list.end());
   std::sort(list.begin(), list.end(), [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
   for (const Frame::Pending& p : list) {
+    const float distance = glm::length(glm::vec3(p.model[3]) - eye);
     if (f.groups.empty() || f.groups.back().mesh != p.mesh)
-      f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0});
-    ++f.groups.back().count;
+      f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0, distance});
+    Frame::Group& group = f.groups.back();
+    ++group.count;
+    group.nearest = std::min(group.nearest, distance);
     MeshInstanceGpu g;
     std::copy_n(glm::value_ptr(p.model), 16, g.model);
     Put(g.color, p.color);
     f.meshGpu.push_back(g);
   }
+  // Near to far, the knives and fruit before the track and boards under them: what is hidden behind a
+  // drawn pixel fails the depth test before it is shaded. The lit-per-pixel ones first, then the matt
+  // ones: still one program switch.
+  std::sort(f.groups.begin(), f.groups.end(), [this](const Frame::Group& a, const Frame::Group& b) {
+    const bool mattA = Matt(a.mesh), mattB = Matt(b.mesh);
+    if (mattA != mattB) return mattB;
+    return a.nearest != b.nearest ? a.nearest < b.nearest : a.mesh < b.mesh;
+  });
   stats_.meshInstances = static_cast<int>(f.meshGpu.size());
   stats_.meshGroups = static_cast<int>(f.groups.size());
 
@@ -705,8 +733,8 @@ void SceneRenderer::Render(engine::Engine& engine, int width, int height, DrawCo
   if (!f.quadGpu.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quadGpu.size() * sizeof(QuadGpu)), f.quadGpu.data(), GL_STREAM_DRAW);
-    DrawQuads(viewProj, eye, 0, shadowCount, counter);
-    DrawQuads(viewProj, eye, shadowCount, stats_.particles, counter);
+    DrawQuads(true, viewProj, eye, 0, shadowCount, counter);
+    DrawQuads(false, viewProj, eye, shadowCount, stats_.particles, counter);
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
@@ -789,7 +817,7 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.meshGpu.size() * sizeof(MeshInstanceGpu)), f.meshGpu.data(),
                GL_STREAM_DRAW);
-  int program = -1;  // the groups come sorted with the matt ones first: one switch at most
+  int program = -1;  // the groups come sorted by program: one switch at most
   for (const Frame::Group& g : f.groups) {
     const bool matt = Matt(g.mesh);
     if (program != static_cast<int>(matt)) {
@@ -809,16 +837,18 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
   glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawQuads(const glm::mat4& viewProj, glm::vec3 eye, int first, int count, DrawCounter& counter) {
+void SceneRenderer::DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3 eye, int first, int count,
+                              DrawCounter& counter) {
   if (count <= 0) return;
   const Frame& f = *frame_;
-  glUseProgram(quadProgram_);
-  glUniformMatrix4fv(qu_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3f(qu_.eye, eye.x, eye.y, eye.z);
+  const QuadUniforms& u = shadows ? shadowu_ : qu_;
+  glUseProgram(shadows ? shadowProgram_ : quadProgram_);
+  glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3f(u.eye, eye.x, eye.y, eye.z);
   const glm::vec4 fog = stats_.fogColor;
-  glUniform4f(qu_.fogColor, fog.x, fog.y, fog.z, fog.w);
+  glUniform4f(u.fogColor, fog.x, fog.y, fog.z, fog.w);
   const bool fogOn = f.settings && f.settings->fog;
-  glUniform3f(qu_.fog, f.settings ? f.settings->fogStartDistance : 0.0f, f.settings ? f.settings->fogEndDistance : 1.0f,
+  glUniform3f(u.fog, f.settings ? f.settings->fogStartDistance : 0.0f, f.settings ? f.settings->fogEndDistance : 1.0f,
               fogOn ? 1.0f : 0.0f);
   glBindVertexArray(quadVao_);
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);

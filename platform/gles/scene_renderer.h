@@ -101,7 +101,7 @@ class SceneRenderer {
   void Collect(engine::Scene& scene);
   void DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, DrawCounter& counter);
   void DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCounter& counter);
-  void DrawQuads(const glm::mat4& viewProj, glm::vec3 eye, int first, int count, DrawCounter& counter);
+  void DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3 eye, int first, int count, DrawCounter& counter);
   void SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fog);
   // Wide, nearly matt surfaces (track, boards, the finish line) are lit wholly per vertex: their
   // highlight is too faint to see, and they cover most of the screen.
@@ -115,7 +115,7 @@ class SceneRenderer {
   bool modelsBuilt_ = false;
 
   // GL objects.
-  GLuint meshProgram_ = 0, mattProgram_ = 0, quadProgram_ = 0, skyProgram_ = 0;
+  GLuint meshProgram_ = 0, mattProgram_ = 0, quadProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
   GLuint meshVao_ = 0, quadVao_ = 0, skyVao_ = 0;
   GLuint instanceBuffer_ = 0, quadBuffer_ = 0, quadCorners_ = 0;
   struct MeshUniforms {
@@ -123,7 +123,7 @@ class SceneRenderer {
   } mu_, mattu_;
   struct QuadUniforms {
     GLint viewProj = -1, eye = -1, fogColor = -1, fog = -1;
-  } qu_;
+  } qu_, shadowu_;
   struct SkyUniforms {
     GLint invViewProj = -1, eye = -1, colors = -1, times = -1, count = -1, fog = -1, grid = -1, floorY = -1, clearIsFar = -1;
   } su_;

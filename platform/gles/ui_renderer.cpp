@@ -49,7 +49,10 @@ void main() {
 }
 )";
 
-const char* kUiFs = R"(#version 300 es
+// Built once per kind of quad (see UiProgramSource): the software rasteriser runs every branch of a shader
+// for every pixel, so a shader that served every kind paid for two font lookups, a sprite lookup, the
+// rounded rectangle's distance and the radial fill's angle at each pixel of each quad.
+const char* kUiFsBody = R"(
 precision highp float;
 in vec2 vTexel;
 in vec4 vLocal;
@@ -60,7 +63,6 @@ uniform sampler2D uFont;
 out vec4 fragColor;
 const float TAU = 6.2831853;
 float RadialKeep() {
-  if (vParams.z < 0.0) return 1.0;
   bool ccw = vParams.w > 5.0;
   float start = ccw ? vParams.w - 10.0 : vParams.w;
   float angle = atan(-vLocal.y, vLocal.x);
@@ -68,40 +70,63 @@ float RadialKeep() {
   return swept <= vParams.z * TAU ? 1.0 : 0.0;
 }
 void main() {
-  float mode = vParams.x;
   vec4 c = vColor;
-  if (mode < 0.5 || mode > 3.5) {
-    float r = min(vParams.y, min(vLocal.z, vLocal.w));
-    vec2 q = abs(vLocal.xy) - vLocal.zw + vec2(r);
-    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    if (mode > 3.5)
-      c.a *= clamp(0.5 - d, 0.0, 1.0) * clamp(0.5 + d + vParams.z, 0.0, 1.0);  // an outline p0 pixels wide
-    else
-      c.a *= clamp(0.5 - d, 0.0, 1.0) * RadialKeep();
-  } else if (mode < 1.5) {
-    c *= texture(uSprites, vTexel / vec2(textureSize(uSprites, 0)));
-    c.a *= RadialKeep();
-  } else {
-    vec2 size = vec2(textureSize(uFont, 0));
-    vec2 uv = vTexel / size;
-    float dist = texture(uFont, uv).r;
-    float w = max(fwidth(dist) * 0.75, 0.004);
-    float fill = smoothstep(0.5 - w, 0.5 + w, dist);
-    if (mode > 2.5) {
-      float outline = smoothstep(0.36 - w, 0.36 + w, dist) * 0.55;
-      vec2 shadowUv = uv - dFdx(uv) * vParams.z + dFdy(uv) * vParams.w;  // the shadow falls right and down
-      float shadow = smoothstep(0.22, 0.5, texture(uFont, shadowUv).r) * 0.4;
-      float under = outline + (1.0 - outline) * shadow;  // both black
-      float a = fill + (1.0 - fill) * under;
-      c = vec4(a > 0.0 ? c.rgb * fill / a : c.rgb, c.a * a);
-    } else {
-      c.a *= fill;
-    }
-  }
+#if defined(SHAPE)
+  float r = min(vParams.y, min(vLocal.z, vLocal.w));
+  vec2 q = abs(vLocal.xy) - vLocal.zw + vec2(r);
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+#if defined(RADIAL)
+  c.a *= clamp(0.5 - d, 0.0, 1.0) * RadialKeep();
+#else
+  if (vParams.x > 3.5)
+    c.a *= clamp(0.5 - d, 0.0, 1.0) * clamp(0.5 + d + vParams.z, 0.0, 1.0);  // an outline p0 pixels wide
+  else
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+#endif
+#elif defined(SPRITE)
+  c *= texture(uSprites, vTexel / vec2(textureSize(uSprites, 0)));
+#if defined(RADIAL)
+  c.a *= RadialKeep();
+#endif
+#else
+  vec2 size = vec2(textureSize(uFont, 0));
+  vec2 uv = vTexel / size;
+  float dist = texture(uFont, uv).r;
+  float w = max(fwidth(dist) * 0.75, 0.004);
+  float fill = smoothstep(0.5 - w, 0.5 + w, dist);
+#if defined(OUTLINED)
+  float outline = smoothstep(0.36 - w, 0.36 + w, dist) * 0.55;
+  vec2 shadowUv = uv - dFdx(uv) * vParams.z + dFdy(uv) * vParams.w;  // the shadow falls right and down
+  float shadow = smoothstep(0.22, 0.5, texture(uFont, shadowUv).r) * 0.4;
+  float under = outline + (1.0 - outline) * shadow;  // both black
+  float a = fill + (1.0 - fill) * under;
+  c = vec4(a > 0.0 ? c.rgb * fill / a : c.rgb, c.a * a);
+#else
+  c.a *= fill;
+#endif
+#endif
   if (c.a <= 0.0) discard;
   fragColor = c;
 }
 )";
+
+// The kinds of quad, each with its own build of the fragment shader.
+enum UiKind : int { kShape, kShapeRadial, kSprite, kSpriteRadial, kText, kOutlinedText };
+constexpr const char* kUiKindDefines[UiRenderer::kKinds] = {"#define SHAPE 1\n", "#define SHAPE 1\n#define RADIAL 1\n",
+                                                             "#define SPRITE 1\n", "#define SPRITE 1\n#define RADIAL 1\n",
+                                                             "", "#define OUTLINED 1\n"};
+constexpr const char* kUiKindNames[UiRenderer::kKinds] = {"ui shape", "ui radial shape", "ui sprite",
+                                                          "ui radial sprite", "ui text", "ui outlined text"};
+
+// Which build draws a quad of `mode` (see the vertex shader's modes); p0 >= 0 asks shapes and sprites
+// for a radial fill.
+int UiKindOf(float mode, float p0) {
+  if (mode < 0.5f) return p0 < 0.0f ? kShape : kShapeRadial;
+  if (mode < 1.5f) return p0 < 0.0f ? kSprite : kSpriteRadial;
+  if (mode < 2.5f) return kText;
+  if (mode < 3.5f) return kOutlinedText;
+  return kShape;  // the outline of a rounded rectangle
+}
 
 // Sprite names drawn as a frame rather than from the atlas.
 bool IsFrameSprite(const std::string& name) { return name == "selector" || name == "frame" || name == "outline"; }
@@ -140,11 +165,15 @@ void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
 }  // namespace
 
 bool UiRenderer::InitGL(std::string* error) {
-  program_ = BuildProgram("ui", kUiVs, kUiFs, error);
-  if (!program_) return false;
-  uScreen_ = glGetUniformLocation(program_, "uScreen");
-  uSprites_ = glGetUniformLocation(program_, "uSprites");
-  uFont_ = glGetUniformLocation(program_, "uFont");
+  for (int k = 0; k < kKinds; ++k) {
+    Program& p = programs_[static_cast<size_t>(k)];
+    const std::string fs = std::string("#version 300 es\n") + kUiKindDefines[k] + kUiFsBody;
+    p.program = BuildProgram(kUiKindNames[k], kUiVs, fs.c_str(), error);
+    if (!p.program) return false;
+    p.screen = glGetUniformLocation(p.program, "uScreen");
+    p.sprites = glGetUniformLocation(p.program, "uSprites");
+    p.font = glGetUniformLocation(p.program, "uFont");
+  }
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -170,13 +199,15 @@ bool UiRenderer::InitGL(std::string* error) {
 }
 
 void UiRenderer::ContextLost() {
-  program_ = vao_ = vbo_ = 0;
+  for (Program& p : programs_) p = {};
+  vao_ = vbo_ = 0;
   font_.ContextLost();
   sprites_.ContextLost();
 }
 
 void UiRenderer::ReleaseGL() {
-  if (program_) glDeleteProgram(program_);
+  for (const Program& p : programs_)
+    if (p.program) glDeleteProgram(p.program);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   font_.Release();
@@ -450,6 +481,10 @@ void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, 
                       float p1) {
   const float hw = (r.x1 - r.x0) * 0.5f, hh = (r.y1 - r.y0) * 0.5f;
   if (hw <= 0 || hh <= 0) return;
+  // A batch is drawn by one build of the shader: a quad of another kind ends it (the order is kept).
+  const int kind = UiKindOf(mode, p0);
+  if (kind != batchKind_) Flush();
+  batchKind_ = kind;
   uint8_t c[4];
   for (int i = 0; i < 4; ++i) c[i] = static_cast<uint8_t>(std::lround(std::clamp(color[i], 0.0f, 1.0f) * 255.0f));
   auto vert = [&](float x, float y, float u, float v, float sx, float sy) {
@@ -482,14 +517,15 @@ void UiRenderer::Flush() {
   // Glyphs first met this frame go to the texture before anything shows them.
   font_.Upload();
   sprites_.Upload();
-  glUseProgram(program_);
-  glUniform2f(uScreen_, static_cast<float>(width_), static_cast<float>(height_));
+  const Program& p = programs_[static_cast<size_t>(batchKind_)];
+  glUseProgram(p.program);
+  glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, sprites_.texture());
-  glUniform1i(uSprites_, 0);
+  glUniform1i(p.sprites, 0);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, font_.texture());
-  glUniform1i(uFont_, 1);
+  glUniform1i(p.font, 1);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);

@@ -24,6 +24,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,6 +59,8 @@ class UiRenderer {
   // Draws every canvas of the engine's UI into the bound framebuffer of `width` x `height` pixels.
   void Render(engine::Engine& engine, int width, int height, DrawCounter& counter);
   const UiStats& stats() const { return stats_; }
+
+  static constexpr int kKinds = 6;  // the builds of the UI's shader, one per kind of quad
 
  private:
   struct Vertex {
@@ -94,8 +97,13 @@ class UiRenderer {
 
   FontAtlas& font_;
   SpriteAtlas& sprites_;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-  GLint uScreen_ = -1, uSprites_ = -1, uFont_ = -1;
+  struct Program {
+    GLuint program = 0;
+    GLint screen = -1, sprites = -1, font = -1;
+  };
+  std::array<Program, kKinds> programs_{};
+  int batchKind_ = 0;  // the build that draws the quads in vertices_
+  GLuint vao_ = 0, vbo_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> codepoints_;
   struct Line {
