@@ -106,6 +106,7 @@ void Autoplayer::Screens(engine::Scene& scene) {
   const double now = engine().time().time;
   if (now < nextTap_) return;
   if (TryTap(*controls, "rate_later")) return;
+  if (TryTap(*controls, "reveal_close")) return;  // an unlock's card, as a player taps GREAT!
   // A shop or the settings over the menu: a finger would land on that panel, not on the menu under it.
   engine::Selectable* start = controls->Find("start");
   if (start && start->isActiveAndEnabled() && Covered(*start)) return;

@@ -2,7 +2,8 @@
 // metal, like a careful player. It reads only what a player sees (the positions of the objects ahead of
 // each knife) and plays through the same input a finger would: a press and a release on that knife's
 // half of the screen. On the screens it taps what a player would: start on the menu, one revive per lost
-// attempt when a video is offered (else the retry), the next level after a win, "later" on the rate popup.
+// attempt when a video is offered (else the retry), the next level after a win, "later" on the rate popup,
+// GREAT! on an unlock's card.
 // It leaves the menu alone while a shop or the settings is open over it (a script opened it and closes it).
 // At random (PlayAtRandom, the "monkey"): it waits a random time on the menu, then presses and releases
 // each knife at random moments and taps the end screens' controls at random, to find states of a run
