@@ -55,6 +55,7 @@ bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const 
   // The set-up and the renderer's models, font and sprites need no context: they are made on a worker
   // while the window and its context open (nothing else touches the engine meanwhile).
   gles::Renderer renderer;
+  renderer.DeferIcons();  // drawn at the start of the second frame
   engine::Engine* made = nullptr;
   std::string setUpError;
   std::thread prepare([&] {
@@ -158,6 +159,7 @@ bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const 
       continue;
     }
 
+    if (result.frames == 1) renderer.BuildDeferredModels(engine);  // the first frame is up (or played unseen)
     const Clock::time_point frameStart = Clock::now();
     float seconds = kFixedFrame;
     if (!options.fixedStep)
