@@ -45,9 +45,11 @@ class WindowPictureSource final : public PictureSource {
   }
 };
 
-// Plays in the window. Attempts follow one another until the window closes or --frames / --max-seconds
-// say stop.
-bool RunWindowed(app::Session& session, const app::Options& o, WindowPictureSource& pictures, std::string* error) {
+// Sets up the session (Init) while the window opens, then plays in it. Attempts follow one another until
+// the window closes or --frames / --max-seconds say stop. `initFailed` tells a failed Init (nothing was
+// played) from a failed window.
+bool RunWindowed(app::Session& session, const app::Options& o, WindowPictureSource& pictures, std::string* error,
+                 bool* initFailed) {
   platform::sdl::WindowedOptions wo;
   wo.window.width = o.windowWidth;
   wo.window.height = o.windowHeight;
@@ -55,19 +57,24 @@ bool RunWindowed(app::Session& session, const app::Options& o, WindowPictureSour
   wo.frames = o.frames;
   wo.fixedStep = !o.screenshotFile.empty();
   wo.drawOnlyScreenshot = !o.screenshotFile.empty();
-  engine::Engine& eng = session.engine();
   platform::sdl::WindowedHooks hooks;
   hooks.step = [&](float seconds) {
     if (!session.Step(seconds)) return false;  // the asked-for attempts are played
-    return o.maxSeconds < 0 || eng.time().time < o.maxSeconds - 1e-9;
+    return o.maxSeconds < 0 || session.engine().time().time < o.maxSeconds - 1e-9;
   };
   hooks.save = [&] {
     session.EnterBackground();
   };
-  pictures.engine = &eng;
   hooks.renderer = [&pictures](gles::Renderer* r) { pictures.renderer = r; };
   hooks.stop = [] { return app::StopRequested(); };  // a stop signal closes as the close button does
-  return platform::sdl::RunWindowed(eng, wo, hooks, error);
+  const platform::sdl::SetUp setUp = [&](std::string* e) -> engine::Engine* {
+    if (!session.Init(e)) return nullptr;
+    // Bound before the play scene is made; Finish unloads the scenes first.
+    session.engine().container().BindInstance<PictureSource>(&pictures);
+    pictures.engine = &session.engine();
+    return &session.engine();
+  };
+  return platform::sdl::RunWindowedAfter(setUp, wo, hooks, error, nullptr, initFailed);
 }
 #endif
 
@@ -100,21 +107,27 @@ int main(int argc, char** argv) {
     session.UseDevices(std::move(devices));
   }
   std::string error;
-  if (!session.Init(&error)) {
+#if TWINCHOP_HAVE_SDL
+  const bool initHere = o.headless;  // the window's start sets the session up while the window opens
+#else
+  const bool initHere = true;
+#endif
+  if (initHere && !session.Init(&error)) {
     std::fprintf(stderr, "twinchop: %s\n", error.c_str());
     return 2;
   }
 #if TWINCHOP_HAVE_SDL
-  WindowPictureSource pictures;  // bound before the play scene is made; Finish unloads the scenes first
-  if (!o.headless) session.engine().container().BindInstance<PictureSource>(&pictures);
+  WindowPictureSource pictures;  // outlives Finish, which unloads the scenes that hold it
 #endif
   int status = 0;
   if (o.headless) {
     session.RunHeadless();
   } else {
 #if TWINCHOP_HAVE_SDL
-    if (!RunWindowed(session, o, pictures, &error)) {
+    bool initFailed = false;
+    if (!RunWindowed(session, o, pictures, &error, &initFailed)) {
       std::fprintf(stderr, "twinchop: %s\n", error.c_str());
+      if (initFailed) return 2;
       status = 1;  // what was played is still saved and reported below
     }
 #else

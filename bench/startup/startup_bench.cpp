@@ -103,10 +103,6 @@ int ChildWindow(long long startedNanos) {
   std::string error;
   {
     app::Session session(o);
-    if (!session.Init(&error)) {
-      std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
-      return 1;
-    }
     platform::sdl::WindowedOptions wo;
     wo.window = StartWindow();
     wo.frames = 1;
@@ -116,7 +112,9 @@ int ChildWindow(long long startedNanos) {
     hooks.frameDrawn = [&](const gles::FrameStats&, double) {
       if (firstFrameMs < 0) firstFrameMs = MillisSince(startedNanos);
     };
-    if (!platform::sdl::RunWindowed(session.engine(), wo, hooks, &error)) {
+    // As the game starts: Session::Init on a worker while the window opens.
+    const platform::sdl::SetUp setUp = [&](std::string* e) { return session.Init(e) ? &session.engine() : nullptr; };
+    if (!platform::sdl::RunWindowedAfter(setUp, wo, hooks, &error)) {
       std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
       return 1;
     }

@@ -19,6 +19,13 @@ extern const std::size_t kEmbeddedFontSize;
 constexpr const unsigned char* kEmbeddedFont = nullptr;
 constexpr std::size_t kEmbeddedFontSize = 0;
 #endif
+#if TWINCHOP_BAKED_FONT
+// Generated at build time by tools/font_bake from this file's own bake of the embedded font.
+extern const unsigned char kBakedFontPixels[];  // kBakedFontPacking's rows up to its dirtyBottom, kWidth each
+extern const FontAtlas::Packing kBakedFontPacking;
+extern const BakedGlyph kBakedFontGlyphs[];
+extern const int kBakedFontGlyphCount;
+#endif
 
 struct FontAtlas::Font {
   stbtt_fontinfo info;
@@ -43,11 +50,28 @@ bool FontAtlas::Init(std::string* error) {
   ascent_ = static_cast<float>(ascent) * scale_;
   descent_ = -static_cast<float>(descent) * scale_;
   lineGap_ = static_cast<float>(gap) * scale_;
-  pixels_.assign(static_cast<size_t>(kWidth) * static_cast<size_t>(height_), 0);
   ready_ = true;
+#if TWINCHOP_BAKED_FONT
+  TakeBuildTimeBake();
+#else
+  pixels_.assign(static_cast<size_t>(kWidth) * static_cast<size_t>(height_), 0);
   for (uint32_t c = 32; c < 127; ++c) Get(c);
+#endif
   return true;
 }
+
+#if TWINCHOP_BAKED_FONT
+void FontAtlas::TakeBuildTimeBake() {
+  const Packing& p = kBakedFontPacking;
+  height_ = p.height;
+  pixels_.assign(static_cast<size_t>(kWidth) * static_cast<size_t>(height_), 0);
+  std::memcpy(pixels_.data(), kBakedFontPixels, static_cast<size_t>(kWidth) * static_cast<size_t>(p.dirtyBottom));
+  shelfX_ = p.shelfX, shelfY_ = p.shelfY, shelfH_ = p.shelfH;
+  dirtyTop_ = p.dirtyTop, dirtyBottom_ = p.dirtyBottom;
+  glyphs_.reserve(static_cast<size_t>(kBakedFontGlyphCount));
+  for (int i = 0; i < kBakedFontGlyphCount; ++i) glyphs_[kBakedFontGlyphs[i].codepoint] = kBakedFontGlyphs[i].glyph;
+}
+#endif
 
 const Glyph& FontAtlas::Get(uint32_t codepoint) {
   auto it = glyphs_.find(codepoint);

@@ -1,6 +1,7 @@
 // The UI font: DejaVu Sans Bold, embedded in the program, as signed-distance glyphs in one texture, so text
-// stays crisp at any size and gets its outline and shadow in the shader. ASCII is baked at start; any other
-// character the UI shows is baked the first time it is asked for (a character the font lacks shows as '?').
+// stays crisp at any size and gets its outline and shadow in the shader. ASCII is baked when the program is
+// built (tools/font_bake, on the desktop) or else at start; any other character the UI shows is baked the
+// first time it is asked for (a character the font lacks shows as '?').
 #pragma once
 
 #include "platform/gles/gl.h"
@@ -19,8 +20,20 @@ struct Glyph {
   int x = 0, y = 0, w = 0, h = 0;  // in the atlas; w = 0 for a blank (space)
 };
 
+struct BakedGlyph {
+  uint32_t codepoint = 0;
+  Glyph glyph;
+};
+
 class FontAtlas {
  public:
+  // Where the packing stands once ASCII is baked: what the build-time bake records beside the pixels.
+  struct Packing {
+    int height = 0;                        // the atlas's rows
+    int shelfX = 0, shelfY = 0, shelfH = 0;  // the packing cursor
+    int dirtyTop = 0, dirtyBottom = 0;     // rows not yet sent
+  };
+
   static constexpr float kBakeSize = 48.0f;  // pixels per em of the baked glyphs
   static constexpr int kSpread = 7;          // distance field reach, baked pixels
 
@@ -47,10 +60,12 @@ class FontAtlas {
   int width() const { return kWidth; }
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
+  Packing packing() const { return {height_, shelfX_, shelfY_, shelfH_, dirtyTop_, dirtyBottom_}; }
 
  private:
   static constexpr int kWidth = 1024;
   bool Bake(uint32_t codepoint, Glyph* out);
+  void TakeBuildTimeBake();  // ASCII as the build baked it
 
   struct Font;
   std::unique_ptr<Font> font_;

@@ -53,15 +53,15 @@ bool Renderer::Init(engine::Engine& engine, std::string* error) {
     ContextLost();
     return false;
   }
-  if (!deferModels_) DrawIcons(engine);
+  if (!deferModels_ && !deferIcons_) DrawIcons(engine);
   ready_ = true;
   return true;
 }
 
 void Renderer::BuildDeferredModels(engine::Engine& engine) {
-  if (!deferModels_ || !ready_) return;
-  deferModels_ = false;
-  scene_.BuildModels(engine);
+  if (!(deferModels_ || deferIcons_) || !ready_) return;
+  if (deferModels_) scene_.BuildModels(engine);
+  deferModels_ = deferIcons_ = false;
   DrawIcons(engine);
 }
 

@@ -44,6 +44,9 @@ class Renderer {
   // Before Init: leaves the models and the shop icons out of it, for BuildDeferredModels once the first
   // frame is up (the boot screen draws no model; one met meanwhile is built when first seen, as always).
   void DeferModels() { deferModels_ = true; }
+  // Before Init: leaves only the shop icons out of it (the models are still made), for BuildDeferredModels
+  // once the first frame is up: drawing them would hold up the first frame, and the boot screen shows none.
+  void DeferIcons() { deferIcons_ = true; }
   void BuildDeferredModels(engine::Engine& engine);  // no-op unless deferred; the context must be current
   void ContextLost();
   void Release();  // deletes the GL objects; the context must be current
@@ -73,6 +76,7 @@ class Renderer {
   UiRenderer ui_{font_, sprites_};
   bool cpuReady_ = false;
   bool deferModels_ = false;
+  bool deferIcons_ = false;
   bool ready_ = false;
   FrameStats stats_;
 };

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 #include <thread>
 
 namespace platform::sdl {
@@ -38,6 +40,11 @@ Insets SafeAreaFromEnvironment() {
 
 bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const WindowedHooks& hooks, std::string* error,
                  WindowedResult* resultOut) {
+  return RunWindowedAfter([&engine](std::string*) { return &engine; }, options, hooks, error, resultOut);
+}
+
+bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const WindowedHooks& hooks, std::string* error,
+                      WindowedResult* resultOut, bool* setUpFailed) {
   WindowedResult result;
   Window window;
   WindowOptions wo = options.window;
@@ -45,12 +52,29 @@ bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const W
     wo.vsync = false;
     wo.fitToDisplay = false;  // pictures come out at the size asked for
   }
-  // The renderer's models, font and sprites need no context: they are built on a worker while the window
-  // and its context open (the engine is not stepped meanwhile).
+  // The set-up and the renderer's models, font and sprites need no context: they are made on a worker
+  // while the window and its context open (nothing else touches the engine meanwhile).
   gles::Renderer renderer;
-  std::thread prepare([&] { renderer.PrepareCpu(engine); });
+  renderer.DeferIcons();  // drawn at the start of the second frame
+  engine::Engine* made = nullptr;
+  std::string setUpError;
+  std::thread prepare([&] {
+    try {
+      made = setUp(&setUpError);
+      if (made) renderer.PrepareCpu(*made);
+    } catch (const std::exception& e) {  // out of memory, say: reported as the set-up's failure
+      made = nullptr;
+      setUpError = std::string("the start failed: ") + e.what();
+    }
+  });
   const bool opened = window.Open(wo, error);
   prepare.join();
+  if (setUpFailed) *setUpFailed = made == nullptr;
+  if (!made) {
+    *error = setUpError;
+    return false;
+  }
+  engine::Engine& engine = *made;
   if (!opened) return false;
   if (!renderer.Init(engine, error)) return false;
   if (hooks.renderer) hooks.renderer(&renderer);
@@ -135,6 +159,7 @@ bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const W
       continue;
     }
 
+    if (result.frames == 1) renderer.BuildDeferredModels(engine);  // the first frame is up (or played unseen)
     const Clock::time_point frameStart = Clock::now();
     float seconds = kFixedFrame;
     if (!options.fixedStep)

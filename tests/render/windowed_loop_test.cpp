@@ -12,6 +12,8 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <glm/gtc/quaternion.hpp>
 
 namespace {
@@ -122,4 +124,48 @@ TEST_F(WindowedLoopTest, AScreenshotThatCannotBeWrittenIsAnError) {
   std::string error;
   EXPECT_FALSE(platform::sdl::RunWindowed(eng, o, hooks, &error));
   EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos) << error;
+}
+
+// The set-up runs off the main thread while the window opens; the engine it makes is the one played, and a
+// set-up that fails ends the loop with its own error before any frame.
+TEST_F(WindowedLoopTest, TheSetUpRunsBesideTheWindowAndItsFailureIsItsOwn) {
+  platform::sdl::WindowedOptions o;
+  o.window.width = 120;
+  o.window.height = 200;
+  o.frames = 3;
+  o.fixedStep = true;
+  int steps = 0;
+  platform::sdl::WindowedHooks hooks;
+  std::unique_ptr<engine::Engine> eng;
+  hooks.step = [&](float seconds) {
+    eng->Tick(seconds);
+    ++steps;
+    return true;
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id setUpThread;
+  std::string error;
+  bool failed = true;
+  const platform::sdl::SetUp makes = [&](std::string*) {
+    setUpThread = std::this_thread::get_id();
+    eng = std::make_unique<engine::Engine>();
+    eng->RegisterScene("Test", BuildScene);
+    eng->LoadScene("Test");
+    return eng.get();
+  };
+  ASSERT_TRUE(platform::sdl::RunWindowedAfter(makes, o, hooks, &error, nullptr, &failed)) << error;
+  EXPECT_FALSE(failed);
+  EXPECT_NE(setUpThread, caller);
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(eng->input().width(), 120) << "the loop drove the engine the set-up made";
+
+  steps = 0;
+  const platform::sdl::SetUp fails = [](std::string* e) -> engine::Engine* {
+    *e = "cannot use data folder 'x'";
+    return nullptr;
+  };
+  EXPECT_FALSE(platform::sdl::RunWindowedAfter(fails, o, hooks, &error, nullptr, &failed));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(error, "cannot use data folder 'x'");
+  EXPECT_EQ(steps, 0);
 }
