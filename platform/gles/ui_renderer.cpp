@@ -140,6 +140,10 @@ void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
 }  // namespace
 
 bool UiRenderer::InitGL(std::string* error) {
+  // The frame's vertices, a text's code points and lines: room taken once, not grown while drawing.
+  vertices_.reserve(1 << 14);
+  codepoints_.reserve(256);
+  lines_.reserve(32);
   program_ = BuildProgram("ui", kUiVs, kUiFs, error);
   if (!program_) return false;
   uScreen_ = glGetUniformLocation(program_, "uScreen");
