@@ -29,9 +29,9 @@ bool RunStarted(const RunLog& log) {
   return std::any_of(log.events().begin(), log.events().end(),
                      [](const RunEvent& e) { return e.type == RunEventType::RunStarted; });
 }
-bool GameOver(const RunLog& log) {
+bool Finished(const RunLog& log) {
   return std::any_of(log.events().rbegin(), log.events().rend(),
-                     [](const RunEvent& e) { return e.type == RunEventType::GameOver; });
+                     [](const RunEvent& e) { return e.type == RunEventType::Finish || e.type == RunEventType::GameOver; });
 }
 
 bool FinishLaid(app::Session& session) {
@@ -96,8 +96,9 @@ TEST_F(WindowAllocations, FramesAtComboFiveAllocateNothing) {
 TEST_F(WindowAllocations, AWholeLevelWithAdsAllocatesNothingPerFrame) {
   // The autoplayer plays level 1 with test ads filled at once, so that the native ad cycle (a load
   // asked for 5 s after the last one arrived) runs during the level. Counted: from kSettleFrames after
-  // the run starts to the game over, except the one frame that lays the finish line (a new object,
-  // as every level's end makes one), which is counted apart.
+  // the run starts to the frame a knife reaches the finish line (that one and the end left out), except
+  // the one frame that lays the finish line (a new object, as every level's end makes one), which is
+  // counted apart.
   TempDir dir;
   app::Options o;
   o.bot = true;
@@ -121,15 +122,15 @@ TEST_F(WindowAllocations, AWholeLevelWithAdsAllocatesNothingPerFrame) {
     const bool more = session.Step(seconds);
     const long long made = alloc_test::Allocations() - before;
     if (sinceStart >= 0 && sinceStart++ >= kSettleFrames) {
-      over = GameOver(log);
-      if (over) return false;  // the end screens are not play
+      over = Finished(log);
+      if (over) return false;  // the finish reached: the win's routines and end screens are not play
       const bool laidNow = !laidBefore && FinishLaid(session);
       (laidNow ? layingFinish : inPlay) += made;
       ++counted;
     }
     return more;
   });
-  ASSERT_TRUE(over) << "the level ended";
+  ASSERT_TRUE(over) << "the finish was reached";
   ASSERT_GT(counted, 300) << "frames of play counted";
   EXPECT_EQ(inPlay, 0) << "allocations in " << counted << " frames of level 1";
   RecordProperty("frames_counted", counted);
