@@ -130,9 +130,9 @@ TEST_F(WindowedLoopTest, AScreenshotThatCannotBeWrittenIsAnError) {
 // set-up that fails ends the loop with its own error before any frame.
 TEST_F(WindowedLoopTest, TheSetUpRunsBesideTheWindowAndItsFailureIsItsOwn) {
 #if defined(__SANITIZE_ADDRESS__)
-  // Two windows opened and closed in this process leave the driver's threads ending as the process does,
-  // and the leak checker's thread walk at exit has crashed on that under load (not a leak of ours). The
-  // plain build runs this; the sanitizer build runs the game's own window as a separate program.
+  // Two windows opened and closed in this process: under load the leak checker's own walk of the threads
+  // at exit crashed once ("Tracer caught signal 11"; a fault of the checker, not a leak report). The plain
+  // build runs this; the sanitizer build still runs the game's window as a program of its own.
   GTEST_SKIP() << "in-process windows twice over: run in the plain build";
 #endif
   platform::sdl::WindowedOptions o;
