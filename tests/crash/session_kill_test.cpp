@@ -175,8 +175,8 @@ Opened OpenCopy(const std::string& dir, const std::string& copy) {
 }
 
 // A session that changes much at once: on the menu it adds coins, buys in both shops and flips a setting;
-// then the bot plays one level while the developer panel opens the rate popup (which saves at once) twice.
-// Headless play runs about a hundred times faster than the clock, so the popups come well over 300 ms
+// then the bot plays its levels while the developer panel opens the rate popup (which saves at once) twice.
+// Headless play runs several hundred times faster than the clock, so the popups come well over 300 ms
 // (wall) after the menu's changes: a game that waited for them (or for its exit) to save would be caught.
 std::string SessionScript() {
   std::string text =
@@ -188,8 +188,10 @@ std::string SessionScript() {
 }
 
 std::vector<std::string> SessionArgs(const std::string& dir, const std::string& script, std::uint64_t seed) {
-  return {TWINCHOP_BINARY, "--headless", "--bot", "--dev",  "--levels",           "3",        "--max-seconds",
-          "150",           "--data-dir", dir,     "--seed", std::to_string(seed), "--script", script};
+  // Long enough in wall time (several levels) that most kills come well over 300 ms after the session's
+  // first changes: a quicker session would leave the question nothing to ask.
+  return {TWINCHOP_BINARY, "--headless", "--bot", "--dev",  "--levels",           "12",       "--max-seconds",
+          "600",           "--data-dir", dir,     "--seed", std::to_string(seed), "--script", script};
 }
 
 // The temp files in the folder (every save's has a name of its own).
