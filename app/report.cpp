@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/flow/run_log.h"
+#include "game/core/run_log.h"
 
 namespace app {
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
-#include "game/flow/const.h"
-#include "game/flow/run_log.h"
+#include "game/core/const.h"
+#include "game/core/run_log.h"
 #include "game/level/catalogue_loader.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_helper.h"

@@ -4,12 +4,12 @@
 #include "app/run_figures.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
-#include "game/flow/const.h"
-#include "game/flow/game_data.h"
+#include "game/core/const.h"
+#include "game/core/game_data.h"
 #include "game/run/player.h"
-#include "game/scenes/game_layout.h"
+#include "game/core/game_layout.h"
 #include "game/scoring/score_manager.h"
-#include "game/scoring/speed_helper.h"
+#include "game/level/speed_helper.h"
 #include "game/shop/wallet.h"
 
 #include <nlohmann/json.hpp>

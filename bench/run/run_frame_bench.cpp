@@ -16,9 +16,9 @@
 #include "bench/common/combo5_run.h"
 #include "engine/engine.h"
 #include "game/scoring/score_manager.h"
-#include "game/scoring/speed_helper.h"
+#include "game/level/speed_helper.h"
 #include "app/run_figures.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 
 namespace {
 

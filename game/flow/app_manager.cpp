@@ -3,7 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui/image.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/services/config_loader.h"
 #include "game/services/service_bootstrap.h"
 

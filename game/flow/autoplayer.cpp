@@ -6,10 +6,10 @@
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
-#include "game/flow/const.h"
-#include "game/flow/controls.h"
-#include "game/scenes/game_layout.h"
-#include "game/scoring/speed_helper.h"
+#include "game/core/const.h"
+#include "game/core/controls.h"
+#include "game/core/game_layout.h"
+#include "game/level/speed_helper.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 
 #include "engine/core/assert.h"
 #include "engine/engine.h"
-#include "game/flow/run_log.h"
-#include "game/flow/signals.h"
-#include "game/screens/sound_manager.h"
+#include "game/core/run_log.h"
+#include "game/core/signals.h"
+#include "game/audio/sound_manager.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_helper.h"
 #include "game/services/config_loader.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/util/saturating.h"
+#include "game/core/saturating.h"
 
 class GeneratorData {
  public:

@@ -2,7 +2,7 @@
 #include "game/level/level_templates.h"
 
 #include "engine/engine.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/level/catalogue_loader.h"
 #include "game/level/knife_model.h"
 #include "game/level/level_layout.h"

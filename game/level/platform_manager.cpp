@@ -3,7 +3,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/scene/game_object.h"
-#include "game/scoring/speed_helper.h"
+#include "game/level/speed_helper.h"
 
 void PlatformManager::Start() {
   ENGINE_ASSERT(gamePlayer && _platform11 && _platform12 && _platform21 && _platform22,

@@ -3,10 +3,10 @@
 
 #include "engine/core/assert.h"
 #include "engine/engine.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/level/food_items.h"
 #include "game/level/sliceable.h"
-#include "game/util/saturating.h"
+#include "game/core/saturating.h"
 
 void Pool::Init() {
   ENGINE_ASSERT(foodItems != nullptr,

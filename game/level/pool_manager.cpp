@@ -7,14 +7,14 @@
 
 #include "engine/core/assert.h"
 #include "engine/engine.h"
-#include "game/flow/game_data.h"
+#include "game/core/game_data.h"
 #include "game/level/food_items.h"
 #include "game/level/generator_data.h"
 #include "game/level/pool.h"
-#include "game/scoring/level_aim.h"
-#include "game/scoring/speed_helper.h"
-#include "game/services/config.h"
-#include "game/util/saturating.h"
+#include "game/level/level_aim.h"
+#include "game/level/speed_helper.h"
+#include "game/core/config.h"
+#include "game/core/saturating.h"
 
 using BrenvoLibs::Config;
 

@@ -2,7 +2,7 @@
 #include "game/level/sliceable.h"
 
 #include "engine/scene/game_object.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 
 void Sliceable::ReInitChildren() {
   for (engine::Rigidbody* body : childrens) {

@@ -3,7 +3,7 @@
 
 #include "engine/physics/physics.h"
 #include "engine/scene/game_object.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/level/generator_data.h"
 #include "game/level/sliceable.h"
 

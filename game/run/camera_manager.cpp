@@ -9,8 +9,8 @@
 #include "engine/render/camera.h"
 #include "game/run/player.h"
 #include "game/scoring/score_manager.h"
-#include "game/scoring/speed_helper.h"
-#include "game/services/config.h"
+#include "game/level/speed_helper.h"
+#include "game/core/config.h"
 
 using BrenvoLibs::Config;
 

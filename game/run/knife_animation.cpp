@@ -1,8 +1,8 @@
 // Knife clips and states.
 #include "game/run/knife_animation.h"
 
-#include "game/flow/const.h"
-#include "game/scenes/game_layout.h"
+#include "game/core/const.h"
+#include "game/core/game_layout.h"
 
 namespace KnifeAnimation {
 

@@ -2,18 +2,18 @@
 #include "game/run/player.h"
 
 #include "engine/engine.h"
-#include "game/flow/const.h"
-#include "game/flow/run_log.h"
-#include "game/flow/signals.h"
+#include "game/core/const.h"
+#include "game/core/run_log.h"
+#include "game/core/signals.h"
 #include "game/level/sliceable.h"
 #include "game/run/camera_manager.h"
 #include "game/run/vibration.h"
-#include "game/scoring/level_aim.h"
+#include "game/level/level_aim.h"
 #include "game/scoring/score_manager.h"
-#include "game/scoring/speed_helper.h"
-#include "game/screens/sound_manager.h"
-#include "game/services/config.h"
-#include "game/util/saturating.h"
+#include "game/level/speed_helper.h"
+#include "game/audio/sound_manager.h"
+#include "game/core/config.h"
+#include "game/core/saturating.h"
 
 using BrenvoLibs::Config;
 

@@ -16,8 +16,8 @@
 #include "engine/ui/text.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/ui/button.h"
-#include "game/flow/const.h"
-#include "game/flow/controls.h"
+#include "game/core/const.h"
+#include "game/core/controls.h"
 #include "game/flow/game_manager.h"
 #include "game/screens/celebration_builder.h"
 #include "game/screens/dev_tools_builder.h"
@@ -42,9 +42,9 @@
 #include "game/run/knife_animation.h"
 #include "game/run/my_button.h"
 #include "game/run/player.h"
-#include "game/scenes/game_layout.h"
-#include "game/scoring/aim_holder.h"
-#include "game/scoring/level_aim.h"
+#include "game/core/game_layout.h"
+#include "game/level/aim_holder.h"
+#include "game/level/level_aim.h"
 #include "game/scoring/score_manager.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <glm/common.hpp>
 
 #include "engine/engine.h"
-#include "game/flow/game_data.h"
+#include "game/core/game_data.h"
 #include "game/run/player.h"
-#include "game/scoring/speed_helper.h"
-#include "game/screens/sound_manager.h"
-#include "game/services/config.h"
-#include "game/util/saturating.h"
+#include "game/level/speed_helper.h"
+#include "game/audio/sound_manager.h"
+#include "game/core/config.h"
+#include "game/core/saturating.h"
 
 using BrenvoLibs::Config;
 

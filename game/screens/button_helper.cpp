@@ -4,7 +4,7 @@
 #include "engine/di/container.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
-#include "game/screens/sound_manager.h"
+#include "game/audio/sound_manager.h"
 
 void ButtonHelper::Inject(engine::Container& c) {
   soundManager = c.Resolve<SoundManager>();

@@ -4,8 +4,8 @@
 #include "engine/engine.h"
 #include "engine/ui/text.h"
 #include "game/shop/wallet.h"
-#include "game/util/brenvo_utils.h"
-#include "game/util/saturating.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/saturating.h"
 
 void CoinCounter::LateUpdate() {
   const int32_t value = SatAdd(wallet ? wallet->Money() : 0, incoming);

@@ -11,7 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/safe_area.h"
 #include "engine/ui/text.h"
-#include "game/flow/controls.h"
+#include "game/core/controls.h"
 #include "game/screens/fps_display.h"
 #include "game/screens/test_tools.h"
 #include "game/screens/ui_builder.h"

@@ -8,13 +8,13 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/flow/controls.h"
+#include "game/core/controls.h"
 #include "game/screens/screen_animations.h"
 #include "game/screens/screen_parts.h"
 #include "game/screens/ui_builder.h"
 #include "game/screens/ui_gameplay.h"
 #include "game/shop/wallet.h"
-#include "game/util/brenvo_utils.h"
+#include "game/core/brenvo_utils.h"
 
 namespace {
 

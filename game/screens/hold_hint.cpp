@@ -6,9 +6,9 @@
 
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
-#include "game/flow/game_data.h"
+#include "game/core/game_data.h"
 #include "game/run/player.h"
-#include "game/scoring/speed_helper.h"
+#include "game/level/speed_helper.h"
 
 void HoldHint::Start() {
   wanted_ = GameData::Level() == 1 && !engine().prefs().HasKey(kDoneKey);

@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "game/level/pool.h"
-#include "game/scoring/speed_helper.h"
+#include "game/level/speed_helper.h"
 
 void MetalWarning::Start() {
   wanted_ = !engine().prefs().HasKey(kDoneKey);

@@ -5,7 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/safe_area.h"
-#include "game/flow/controls.h"
+#include "game/core/controls.h"
 #include "game/screens/pause_menu.h"
 #include "game/screens/screen_parts.h"
 #include "game/screens/ui_builder.h"

@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "game/scoring/score_manager.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 
 void RageGlow::Inject(engine::Container& c) { scoreManager = c.Resolve<ScoreManager>(); }
 

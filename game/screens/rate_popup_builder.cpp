@@ -7,7 +7,7 @@
 #include "engine/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "game/flow/controls.h"
+#include "game/core/controls.h"
 #include "game/screens/rate_popup.h"
 #include "game/screens/screen_animations.h"
 #include "game/screens/screen_parts.h"

@@ -4,8 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
-#include "game/flow/const.h"
-#include "game/services/config.h"
+#include "game/core/const.h"
+#include "game/core/config.h"
 
 using BrenvoLibs::Config;
 

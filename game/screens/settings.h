@@ -10,7 +10,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/toggle.h"
-#include "game/flow/singleton.h"
+#include "game/core/singleton.h"
 
 class Settings : public engine::ComponentOf<Settings, Singleton<Settings>> {
  public:

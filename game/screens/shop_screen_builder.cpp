@@ -20,19 +20,19 @@
 #include "engine/ui/safe_area.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
-#include "game/flow/controls.h"
+#include "game/core/controls.h"
 #include "game/screens/screen_animations.h"
 #include "game/screens/scroll_bar.h"
 #include "game/screens/unlock_reveal.h"
-#include "game/screens/sound_manager.h"
+#include "game/audio/sound_manager.h"
 #include "game/screens/ui_builder.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 #include "game/shop/food_shop_manager.h"
 #include "game/shop/knife_shop_manager.h"
 #include "game/shop/random_skin.h"
 #include "game/shop/shop_item.h"
 #include "game/shop/wallet.h"
-#include "game/util/brenvo_utils.h"
+#include "game/core/brenvo_utils.h"
 
 #include <algorithm>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/screens/picture_source.h"
 #include "game/screens/rate_popup.h"
 #include "game/shop/wallet.h"

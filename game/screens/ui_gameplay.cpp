@@ -5,17 +5,17 @@
 
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
-#include "game/flow/const.h"
-#include "game/flow/game_data.h"
-#include "game/flow/run_log.h"
+#include "game/core/const.h"
+#include "game/core/game_data.h"
+#include "game/core/run_log.h"
 #include "game/scoring/score_manager.h"
 #include "game/screens/rate_popup.h"
 #include "game/services/ads_manager.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 #include "game/shop/wallet.h"
-#include "game/util/brenvo_utils.h"
-#include "game/util/clock.h"
-#include "game/util/saturating.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/clock.h"
+#include "game/core/saturating.h"
 
 using Brenvo::BrenvoUtils;
 using BrenvoLibs::Config;

@@ -10,13 +10,13 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/flow/game_data.h"
+#include "game/core/game_data.h"
 #include "game/level/level_theme.h"
 #include "game/scoring/score_manager.h"
 #include "game/screens/coin_counter.h"
 #include "game/screens/ui_builder.h"
-#include "game/services/config.h"
-#include "game/util/brenvo_utils.h"
+#include "game/core/config.h"
+#include "game/core/brenvo_utils.h"
 
 namespace {
 constexpr glm::vec4 kGold{1.0f, 0.80f, 0.20f, 1.0f};

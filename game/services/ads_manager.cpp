@@ -5,7 +5,7 @@
 #include "engine/di/container.h"
 #include "engine/engine.h"
 #include "engine/signals/signal_bus.h"
-#include "game/flow/signals.h"
+#include "game/core/signals.h"
 #include "game/services/ads_base.h"
 #include "sdk/ads/native_ad.h"
 

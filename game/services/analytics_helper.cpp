@@ -2,7 +2,7 @@
 #include "game/services/analytics_helper.h"
 
 #include "engine/core/log.h"
-#include "game/flow/run_log.h"
+#include "game/core/run_log.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/analytics/event_names.h"
 

@@ -4,7 +4,7 @@
 // shared through the project container, made on first need.
 #pragma once
 
-#include "game/flow/signals.h"
+#include "game/core/signals.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "game/services/config_loader.h"
 
 #include "engine/core/log.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 #include "sdk/remote_config/remote_config.h"
 
 #include <charconv>

@@ -2,7 +2,7 @@
 #include "game/shop/food_shop_manager.h"
 
 #include "engine/engine.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/level/food_items.h"
 
 void FoodShopManager::Start() {

@@ -3,7 +3,7 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/level/knife_items.h"
 #include "game/level/knife_model.h"
 #include "game/run/player.h"

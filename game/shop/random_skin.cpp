@@ -6,7 +6,7 @@
 #include "engine/engine.h"
 #include "game/level/food_items.h"
 #include "game/level/skin.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 #include "game/shop/shop_item.h"
 #include "game/shop/shop_manager.h"
 #include "game/shop/wallet.h"

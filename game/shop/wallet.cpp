@@ -5,14 +5,14 @@
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/text.h"
-#include "game/flow/const.h"
-#include "game/screens/sound_manager.h"
+#include "game/core/const.h"
+#include "game/audio/sound_manager.h"
 #include "game/services/analytics_helper.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 #include "game/shop/food_shop_manager.h"
 #include "game/shop/knife_shop_manager.h"
-#include "game/util/brenvo_utils.h"
-#include "game/util/saturating.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/saturating.h"
 
 #include <algorithm>
 #include <limits>

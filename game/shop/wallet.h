@@ -6,7 +6,7 @@
 
 #include "engine/scene/component.h"
 #include "engine/signals/signal_bus.h"
-#include "game/flow/signals.h"
+#include "game/core/signals.h"
 
 #include <cstdint>
 #include <string_view>

@@ -15,7 +15,7 @@
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
-#include "game/flow/run_log.h"
+#include "game/core/run_log.h"
 #include "game/scoring/score_manager.h"
 #include "sdk/dispatch/clock.h"
 #include "tests/game/support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
-#include "game/screens/sound_manager.h"
+#include "game/audio/sound_manager.h"
 
 #include "bench/common/alloc_counter.h"  // counts this test program's heap allocations
 #include "tests/audio/support/wave_device.h"

@@ -1,9 +1,9 @@
 // The synthesised sounds: every clip sounds, has its length, ends cleanly (effects) or joins its own start
 // (music), is the same on every build, and reaches the sound player.
-#include "game/screens/sound_bank.h"
+#include "game/audio/sound_bank.h"
 
 #include "engine/engine.h"
-#include "game/screens/sound_manager.h"
+#include "game/audio/sound_manager.h"
 
 #include "tests/audio/support/signal.h"
 #include <gtest/gtest.h>

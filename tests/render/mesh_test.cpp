@@ -9,7 +9,7 @@
 #include "game/level/level_layout.h"
 #include "game/level/skin.h"
 #include "game/level/sliceable_data.h"
-#include "game/scenes/game_layout.h"
+#include "game/core/game_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/level/level_templates.h"
 #include "game/level/sliceable_data.h"
 

@@ -1,5 +1,5 @@
 # ./dev web [install | build | serve [--host ADDR] [--port N] | test]: the browser build in build-web/
-# (Emscripten, its own CMake project platform/web) and its page; with no word it builds and serves the
+# (Emscripten, its own CMake project app/web) and its page; with no word it builds and serves the
 # page on http://127.0.0.1:8080/ (the server: web/serve.js). Sourced by ./dev, which gives say,
 # ensure_packages and $JOBS; tools/dev/test.d/50-web.sh uses the functions with TWINCHOP_WEB_LIBRARY=1.
 
@@ -22,8 +22,13 @@ web_build() {
   command -v emcmake >/dev/null 2>&1 || { say "no Emscripten here: run ./dev web install"; return 1; }
   # Emscripten's JavaScript optimiser needs Debian's acorn.
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  # A folder configured from another source tree (the browser's project has moved before) starts afresh.
+  if [ -f build-web/CMakeCache.txt ] &&
+     ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD/app/web" build-web/CMakeCache.txt; then
+    rm -rf build-web
+  fi
   if [ ! -f build-web/CMakeCache.txt ]; then
-    emcmake cmake -S platform/web -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+    emcmake cmake -S app/web -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
   cmake --build build-web -j "$JOBS"
 }

@@ -7,8 +7,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/engine.h"
-#include "game/screens/sound_bank.h"
-#include "game/screens/sound_manager.h"
+#include "game/audio/sound_bank.h"
+#include "game/audio/sound_manager.h"
 #include "platform/openal/openal_backend.h"
 
 #include "tests/audio/support/signal.h"

@@ -5,8 +5,8 @@
 
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
-#include "game/flow/const.h"
-#include "game/flow/game_data.h"
+#include "game/core/const.h"
+#include "game/core/game_data.h"
 #include "game/level/food_items.h"
 #include "game/level/generator_data.h"
 #include "game/level/level_layout.h"
@@ -15,9 +15,9 @@
 #include "game/level/pool_manager.h"
 #include "game/level/sliceable.h"
 #include "game/level/trigger.h"
-#include "game/scoring/aim_holder.h"
-#include "game/scoring/level_aim.h"
-#include "game/services/config.h"
+#include "game/level/aim_holder.h"
+#include "game/level/level_aim.h"
+#include "game/core/config.h"
 
 #include <map>
 #include <memory>

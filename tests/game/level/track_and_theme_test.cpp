@@ -4,8 +4,8 @@
 #include "engine/render/render_settings.h"
 #include "game/level/level_theme.h"
 #include "game/level/platform_manager.h"
-#include "game/scoring/speed_helper.h"
-#include "game/services/config.h"
+#include "game/level/speed_helper.h"
+#include "game/core/config.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/prefs/preference_store.h"
 #include "game/level/level_templates.h"
 #include "game/level/pool.h"
-#include "game/scoring/speed_helper.h"
+#include "game/level/speed_helper.h"
 #include "tests/game/level/level_world.h"
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "tests/game/screens/screens_world.h"
 #include "tests/game/support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/run/player.h"
 #include "tests/game/screens/screens_world.h"
 #include "tests/game/support/temp_dir.h"

@@ -3,7 +3,7 @@
 // and the facade's fall-back without an ad service.
 #include "game/services/ads_base.h"
 
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/services/ads_manager.h"
 #include "sdk/ads/native_ad.h"
 

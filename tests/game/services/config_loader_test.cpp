@@ -4,7 +4,7 @@
 #include "game/services/config_loader.h"
 
 #include "engine/core/log.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 #include "sdk/dispatch/clock.h"
 #include "sdk/dispatch/main_thread_queue.h"
 #include "sdk/dispatch/worker.h"

@@ -3,7 +3,7 @@
 // headless viewer does.
 #include "game/services/test_ad_presenter.h"
 
-#include "game/flow/const.h"
+#include "game/core/const.h"
 
 #include "tests/game/services/service_world.h"
 #include <gtest/gtest.h>

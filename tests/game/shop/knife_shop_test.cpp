@@ -1,7 +1,7 @@
 // The knife shop's selection: the stored skin's model on both knives from the first frame, a new
 // selection replacing both models (and the broken variant), the selection mark, and a locked cell that
 // takes no press.
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/shop/knife_shop_manager.h"
 
 #include "tests/game/shop/shop_world.h"

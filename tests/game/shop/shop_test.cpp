@@ -6,7 +6,7 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 #include "game/shop/shop_manager.h"
 
 #include "tests/game/shop/shop_world.h"

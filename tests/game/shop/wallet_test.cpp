@@ -3,7 +3,7 @@
 #include "game/shop/wallet.h"
 
 #include "engine/ui/text.h"
-#include "game/flow/const.h"
+#include "game/core/const.h"
 
 #include "tests/game/shop/shop_world.h"
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Day stamps from the device's clock.
-#include "game/util/clock.h"
+#include "game/core/clock.h"
 
 #include <cctype>
 #include <cstdio>

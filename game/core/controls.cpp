@@ -1,5 +1,5 @@
 // Named controls.
-#include "game/flow/controls.h"
+#include "game/core/controls.h"
 
 #include "engine/scene/game_object.h"
 #include "engine/ui/button.h"

@@ -1,5 +1,5 @@
 // The browser's main loop.
-#include "platform/web/web_game.h"
+#include "app/web/web_game.h"
 
 #include "app/session.h"
 #include "engine/core/log.h"

@@ -1,5 +1,5 @@
 // The signals the game declares.
-#include "game/flow/signals.h"
+#include "game/core/signals.h"
 
 #include "engine/signals/signal_bus.h"
 

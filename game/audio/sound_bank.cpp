@@ -3,9 +3,9 @@
 // Sections: [1] signal pieces (noise, oscillators, envelopes, filters, the render buffer)
 //           [2] instruments and drums   [3] the sequencer (notes, chords, step patterns)
 //           [4] the music tracks  [5] the effects  [6] the chop's voice  [7] SoundBank
-#include "game/screens/sound_bank.h"
+#include "game/audio/sound_bank.h"
 
-#include "game/screens/sound_manager.h"
+#include "game/audio/sound_manager.h"
 
 #include <algorithm>
 #include <cmath>

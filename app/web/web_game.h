@@ -20,7 +20,7 @@
 #pragma once
 
 #include "platform/gles/renderer.h"
-#include "platform/web/state_snapshot.h"
+#include "app/web/state_snapshot.h"
 #include "platform/web/web_input.h"
 
 #include <emscripten/html5.h>

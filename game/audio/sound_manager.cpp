@@ -1,5 +1,5 @@
 // Music and effects.
-#include "game/screens/sound_manager.h"
+#include "game/audio/sound_manager.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Stored progress: defaults, level-ups and the best score.
-#include "game/flow/game_data.h"
+#include "game/core/game_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Stored progress.
-#include "game/flow/game_data.h"
+#include "game/core/game_data.h"
 
 #include "engine/prefs/preference_store.h"
-#include "game/flow/const.h"
-#include "game/util/saturating.h"
+#include "game/core/const.h"
+#include "game/core/saturating.h"
 
 void GameData::LoadGame(const engine::PreferenceStore& store) {
   level = store.GetInt(Keys::Level, 1);

@@ -1,5 +1,5 @@
 // Utilities: formatting, files, markers, links.
-#include "game/util/brenvo_utils.h"
+#include "game/core/brenvo_utils.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "engine/core/assert.h"
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 
 namespace Brenvo {
 

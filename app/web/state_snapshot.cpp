@@ -1,5 +1,5 @@
 // The page's state snapshot.
-#include "platform/web/state_snapshot.h"
+#include "app/web/state_snapshot.h"
 
 #include "app/session.h"
 #include "engine/engine.h"
@@ -8,9 +8,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
-#include "game/flow/const.h"
-#include "game/flow/controls.h"
-#include "game/flow/run_log.h"
+#include "game/core/const.h"
+#include "game/core/controls.h"
+#include "game/core/run_log.h"
 #include "game/run/player.h"
 #include "game/scoring/score_manager.h"
 #include "game/services/ads_manager.h"

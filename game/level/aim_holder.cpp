@@ -1,5 +1,5 @@
 // The goal gauge.
-#include "game/scoring/aim_holder.h"
+#include "game/level/aim_holder.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Day stamps: the system clock reads the local calendar day of the device's time zone, and the settable
 // clock takes only real stamps.
-#include "game/util/clock.h"
+#include "game/core/clock.h"
 
 #include <cstdlib>
 #include <ctime>

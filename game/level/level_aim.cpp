@@ -1,12 +1,12 @@
 // The level goal.
-#include "game/scoring/level_aim.h"
+#include "game/level/level_aim.h"
 
 #include "engine/core/assert.h"
-#include "game/flow/game_data.h"
+#include "game/core/game_data.h"
 #include "game/level/generator_data.h"
-#include "game/scoring/aim_holder.h"
-#include "game/services/config.h"
-#include "game/util/saturating.h"
+#include "game/level/aim_holder.h"
+#include "game/core/config.h"
+#include "game/core/saturating.h"
 
 using BrenvoLibs::Config;
 

@@ -1,5 +1,5 @@
 // Session time line.
-#include "game/flow/run_log.h"
+#include "game/core/run_log.h"
 
 RunLog::RunLog() {
   events_.reserve(1 << 16);

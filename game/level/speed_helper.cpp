@@ -1,9 +1,9 @@
 // Run speed from the combo.
-#include "game/scoring/speed_helper.h"
+#include "game/level/speed_helper.h"
 
 #include <algorithm>
 
-#include "game/services/config.h"
+#include "game/core/config.h"
 
 using BrenvoLibs::Config;
 

@@ -1,6 +1,6 @@
 // The sound player: the music's speed and the mixer's inverse "Pitch" per combo, music switches that
 // restart the track, and each effect played once, overlapping, on the effects source.
-#include "game/screens/sound_manager.h"
+#include "game/audio/sound_manager.h"
 
 #include "tests/game/run/run_world.h"
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The level goal and its gauge: the goal per level and the clamp's order, points up to the goal and the
 // complete flag, the continuous-run window.
-#include "game/scoring/level_aim.h"
+#include "game/level/level_aim.h"
 
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/image.h"
-#include "game/flow/const.h"
-#include "game/flow/game_data.h"
+#include "game/core/const.h"
+#include "game/core/game_data.h"
 #include "game/level/generator_data.h"
 #include "game/level/sliceable_data.h"
-#include "game/scoring/aim_holder.h"
-#include "game/services/config.h"
+#include "game/level/aim_holder.h"
+#include "game/core/config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Utilities: formatting, random picks, object files, one-shot markers and store links.
-#include "game/util/brenvo_utils.h"
+#include "game/core/brenvo_utils.h"
 
 #include <fstream>
 #include <set>
@@ -8,7 +8,7 @@
 
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
-#include "game/services/config.h"
+#include "game/core/config.h"
 #include "tests/game/support/temp_dir.h"
 
 using Brenvo::BrenvoUtils;

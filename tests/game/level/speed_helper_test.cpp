@@ -1,9 +1,9 @@
 // Run speed from the combo, with the default tuning.
-#include "game/scoring/speed_helper.h"
+#include "game/level/speed_helper.h"
 
 #include <gtest/gtest.h>
 
-#include "game/services/config.h"
+#include "game/core/config.h"
 
 TEST(SpeedHelper, FollowsTheComboWithinBounds) {
   BrenvoLibs::Config::ResetDefaults();

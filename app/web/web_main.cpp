@@ -8,7 +8,7 @@
 #include "platform/openal/openal_backend.h"
 #include "platform/web/local_storage_files.h"
 #include "platform/web/persistent_folder.h"
-#include "platform/web/web_game.h"
+#include "app/web/web_game.h"
 #include "platform/web/web_platform.h"
 
 #include <emscripten/emscripten.h>

@@ -1,5 +1,5 @@
 // Defaults of the tuning table.
-#include "game/services/config.h"
+#include "game/core/config.h"
 
 namespace BrenvoLibs {
 
