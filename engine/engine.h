@@ -67,7 +67,6 @@ class Engine {
   void AddPreFrameHook(std::function<void()> hook) { preFrame_.push_back(std::move(hook)); }
   std::function<void()> onDraw;  // called after LateUpdate
   int targetFrameRate = -1;
-  bool inFrame() const { return inFrame_; }
 
   // --- shared systems ---
   Time& time() { return time_; }

@@ -7,9 +7,9 @@
 // and the clip's events passed over are sent to the animator's own object by name (SendMessage).
 //
 // Promises:
-// - Curves are bound once (paths and properties resolved to handles), on the first step or after Rebind().
-//   Nothing is looked up by name and nothing is allocated per frame. A missing path or property is logged
-//   once, at binding, and that curve is skipped.
+// - Curves are bound once (paths and properties resolved to handles), on the first step after the
+//   controller is set. Nothing is looked up by name and nothing is allocated per frame. A missing path or
+//   property is logged once, at binding, and that curve is skipped.
 // - Normalised time counts passes: 2.5 is half way through the third pass of a looping state. A state that
 //   does not loop holds its last pose while its time goes on past 1.
 // - Events fire exactly once per pass over their time, also across a loop wrap and when one step passes
@@ -70,9 +70,6 @@ class Animator : public ComponentOf<Animator> {
 
   const std::string& CurrentStateName(int layer = 0) const;  // "" when the layer has no state
   float NormalizedTime(int layer = 0) const;
-
-  // Resolves the clips' paths again (after the hierarchy below the animator changed); state is kept.
-  void Rebind() { bound_ = false; }
 
   void OnAnimationUpdate() override;
 

@@ -24,7 +24,7 @@ void AnimatorController::Seal() const {
 
 void AnimatorController::CheckLayer(int layer) const {
   ENGINE_ASSERT(layer >= 0 && layer < static_cast<int>(layers_.size()),
-                "AnimatorController: no such layer; add it with AddLayer first");
+                "AnimatorController: no such layer; a controller has one layer, 0 (\"Base Layer\")");
 }
 
 AnimatorController& AnimatorController::AddParameter(AnimatorParameter p) {
@@ -55,13 +55,6 @@ AnimatorController& AnimatorController::AddInt(std::string name, int defaultValu
 
 AnimatorController& AnimatorController::AddTrigger(std::string name) {
   return AddParameter({std::move(name), AnimatorParameterType::Trigger});
-}
-
-int AnimatorController::AddLayer(std::string name) {
-  CheckOpen();
-  ENGINE_ASSERT(static_cast<int>(layers_.size()) < kMaxLayers, "AnimatorController: too many layers");
-  layers_.push_back({std::move(name), -1, {}, {}});
-  return static_cast<int>(layers_.size()) - 1;
 }
 
 AnimatorStateBuilder AnimatorController::AddState(std::string name, std::shared_ptr<const AnimationClip> clip,
@@ -114,13 +107,6 @@ AnimatorTransitionBuilder AnimatorController::AddAnyTransition(std::string_view 
   transitions_.push_back(std::move(t));
   layers_[static_cast<size_t>(layer)].anyTransitions.push_back(index);
   return AnimatorTransitionBuilder(*this, index);
-}
-
-AnimatorController& AnimatorController::SetDefaultState(std::string_view state, int layer) {
-  CheckOpen();
-  CheckLayer(layer);
-  layers_[static_cast<size_t>(layer)].defaultState = StateOrAssert(state, layer);
-  return *this;
 }
 
 int AnimatorController::FindParameter(std::string_view name) const {

@@ -120,8 +120,6 @@ class AnimatorTransitionBuilder {
 
 class AnimatorController {
  public:
-  static constexpr int kMaxLayers = 8;
-
   explicit AnimatorController(std::string name = "Controller");
 
   // Parameters with their defaults; names are unique across kinds.
@@ -130,14 +128,10 @@ class AnimatorController {
   AnimatorController& AddInt(std::string name, int defaultValue = 0);
   AnimatorController& AddTrigger(std::string name);
 
-  // Layer 0 ("Base Layer") always exists. Returns the new layer's index.
-  int AddLayer(std::string name);
-
-  // State names are unique within a layer. `clip` may be null.
+  // One layer, 0 ("Base Layer"), holds every state; state names are unique within it. `clip` may be null.
   AnimatorStateBuilder AddState(std::string name, std::shared_ptr<const AnimationClip> clip, int layer = 0);
   AnimatorTransitionBuilder AddTransition(std::string_view from, std::string_view to, int layer = 0);
   AnimatorTransitionBuilder AddAnyTransition(std::string_view to, int layer = 0);
-  AnimatorController& SetDefaultState(std::string_view state, int layer = 0);
 
   // Lookups: -1 when absent. A state is found by its name or as "Layer Name.State Name".
   int FindParameter(std::string_view name) const;

@@ -65,7 +65,7 @@ bool AudioMixer::ExposeParameter(std::string name, AudioMixerGroup& group, Mixer
     Log::Get().Error(label + "parameter \"" + name + "\" needs a finite initial value");
     return false;
   }
-  parameters_.push_back(Parameter{std::move(name), &group, target, initial, initial});
+  parameters_.push_back(Parameter{std::move(name), &group, target, initial});
   Apply(parameters_.back(), initial);
   return true;
 }
@@ -95,15 +95,6 @@ bool AudioMixer::GetFloat(std::string_view name, float& value) const {
   for (const Parameter& p : parameters_)
     if (p.name == name) {
       value = p.value;
-      return true;
-    }
-  return false;
-}
-
-bool AudioMixer::ClearFloat(std::string_view name) {
-  for (Parameter& p : parameters_)
-    if (p.name == name) {
-      Apply(p, p.initial);
       return true;
     }
   return false;

@@ -52,7 +52,6 @@ class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
     std::string name;
     AudioMixerGroup* group;
     MixerTarget target;
-    float initial;
     float value;
   };
 
@@ -72,7 +71,6 @@ class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
   // False when `name` is not exposed, or `value` is not a finite number (the value is then unchanged).
   bool SetFloat(std::string_view name, float value);
   bool GetFloat(std::string_view name, float& value) const;
-  bool ClearFloat(std::string_view name);  // back to its initial value
   const std::vector<Parameter>& parameters() const { return parameters_; }
 
   // Called by AudioSystem::Attach: parameter changes from now on reach that system's backend.

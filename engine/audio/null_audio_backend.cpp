@@ -5,30 +5,6 @@
 
 namespace engine {
 
-const char* ToString(AudioEvent::Kind kind) {
-  switch (kind) {
-    case AudioEvent::Kind::Play:
-      return "play";
-    case AudioEvent::Kind::OneShot:
-      return "one_shot";
-    case AudioEvent::Kind::Stop:
-      return "stop";
-    case AudioEvent::Kind::Pause:
-      return "pause";
-    case AudioEvent::Kind::UnPause:
-      return "unpause";
-    case AudioEvent::Kind::Pitch:
-      return "pitch";
-    case AudioEvent::Kind::Volume:
-      return "volume";
-    case AudioEvent::Kind::MixerParameter:
-      return "mixer_parameter";
-    case AudioEvent::Kind::Release:
-      return "release";
-  }
-  return "?";
-}
-
 AudioEvent& NullAudioBackend::Add(AudioEvent::Kind kind, AudioSourceId source, AudioStamp at) {
   if (events_.size() >= maxEvents_) {
     ++dropped_;

@@ -29,8 +29,6 @@ struct AudioEvent {
   bool oneShot() const { return kind == Kind::OneShot; }
 };
 
-const char* ToString(AudioEvent::Kind kind);
-
 class NullAudioBackend : public AudioBackend {
  public:
   void Play(const AudioPlayCommand& command) override;

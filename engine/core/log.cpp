@@ -25,7 +25,7 @@ Log& Log::Get() {
 void Log::Write(LogLevel level, std::string_view text) {
   std::lock_guard lock(mutex_);
   for (auto* capture : captures_) capture->push_back({level, std::string(text)});
-  if (level < minLevel_) return;
+  if (level < kMinLevel) return;
   if (toStderr_ && !silenced_) {
     std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
   }
@@ -33,11 +33,6 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::fprintf(file_, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
     std::fflush(file_);
   }
-}
-
-void Log::SetMinLevel(LogLevel level) {
-  std::lock_guard lock(mutex_);
-  minLevel_ = level;
 }
 
 bool Log::OpenFile(const std::string& path) {

@@ -29,14 +29,13 @@ class Log {
   void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-  void SetMinLevel(LogLevel level);             // lines below it reach no sink (default Info)
   bool OpenFile(const std::string& path);       // also write to this file; false when it cannot open
   void SetStderr(bool on);                      // default on
 
  private:
   friend class LogCapture;
   std::mutex mutex_;
-  LogLevel minLevel_ = LogLevel::Info;
+  static constexpr LogLevel kMinLevel = LogLevel::Info;  // lines below it reach captures only, no sink
   bool toStderr_ = true;
   std::FILE* file_ = nullptr;
   std::vector<std::vector<LogLine>*> captures_;  // innermost last

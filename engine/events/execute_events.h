@@ -41,14 +41,6 @@ struct ExecuteEvents {
       if (CanHandle<H>(*o)) return o;
     return nullptr;
   }
-
-  // Delivers to GetEventHandler<H>(from) and returns that object (null when nobody answers).
-  template <class H, class F>
-  static GameObject* ExecuteHierarchy(GameObject* from, F&& call) {
-    GameObject* handler = GetEventHandler<H>(from);
-    if (handler) Execute<H>(handler, call);
-    return handler;
-  }
 };
 
 }  // namespace engine

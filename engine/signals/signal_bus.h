@@ -28,10 +28,6 @@ class SignalBus {
     if (FindChannel(KeyOf<S>())) return;
     channels_.push_back(Channel{KeyOf<S>(), TypeName<S>(), {}});
   }
-  template <class S>
-  bool IsDeclared() const {
-    return const_cast<SignalBus*>(this)->FindChannel(KeyOf<S>()) != nullptr;
-  }
 
   template <class S>
   SubscriptionId Subscribe(std::function<void(const S&)> handler, Scene* owner) {

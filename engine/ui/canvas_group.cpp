@@ -41,12 +41,6 @@ bool CanvasGroup::AllowsInteraction(const GameObject& object) {
   return ok;
 }
 
-bool CanvasGroup::AllowsRaycasts(const GameObject& object) {
-  bool ok = true;
-  ForEachGroup(object, [&](const CanvasGroup& g) { ok = ok && g.blocksRaycasts(); });
-  return ok;
-}
-
 int CanvasGroup::AnimatedProperty(std::string_view name) const {
   return name == "alpha" ? 0 : -1;
 }

@@ -20,7 +20,6 @@ class CanvasGroup : public ComponentOf<CanvasGroup> {
   // What the groups on `object` and above it make of it.
   static float CombinedAlpha(const GameObject& object);
   static bool AllowsInteraction(const GameObject& object);
-  static bool AllowsRaycasts(const GameObject& object);
 
   int AnimatedProperty(std::string_view name) const override;  // "alpha"
   void SetAnimatedValue(int property, float value) override;

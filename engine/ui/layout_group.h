@@ -28,7 +28,6 @@ class LayoutGroup : public Component {
   TextAnchor childAlignment() const { return childAlignment_; }
   void childAlignment(TextAnchor a) { Change(childAlignment_, a); }
 
-  void SetDirty() { dirty_ = true; }
   // Lays out now when needed; true when it did.
   bool LayoutIfDirty();
 

@@ -139,15 +139,6 @@ Canvas* RectTransform::rootCanvas() const {
   return found;
 }
 
-glm::vec2 RectTransform::ScreenToLocal(glm::vec2 screenPoint) const {
-  Canvas* canvas = rootCanvas();
-  glm::vec2 c = canvas ? canvas->ScreenToCanvas(screenPoint) : screenPoint;
-  Validate();
-  glm::vec2 s = frame_.scale;
-  // A zero scale collapses the frame: everything maps to its offset.
-  return {s.x != 0 ? (c.x - frame_.offset.x) / s.x : 0.0f, s.y != 0 ? (c.y - frame_.offset.y) / s.y : 0.0f};
-}
-
 bool RectTransform::ContainsScreenPoint(glm::vec2 screenPoint) const {
   Canvas* canvas = rootCanvas();
   if (!canvas) return false;

@@ -57,8 +57,7 @@ class RectTransform : public ComponentOf<RectTransform> {
   uint64_t revision() const;   // changes whenever rect() or the frame's placement on the canvas changes
   Canvas* rootCanvas() const;  // the Canvas at the root of this UI tree, or null
 
-  // Screen pixels (origin top left) to this object's own frame, and whether the point is inside.
-  glm::vec2 ScreenToLocal(glm::vec2 screenPoint) const;
+  // Whether a point in screen pixels (origin top left) is inside the rectangle.
   bool ContainsScreenPoint(glm::vec2 screenPoint) const;
 
   // "anchoredPosition.x", "anchoredPosition.y", "sizeDelta.x", "sizeDelta.y".

@@ -1,5 +1,7 @@
-// The Game scene's layout: every value the scene is built with, in one place (scene units, seconds).
-// The run goes along +z; x is sideways (+x is the right lane as the player sees it), y is up.
+// The run's layout that several folders share: the lanes' width, the rig and its camera, the knives' volumes,
+// the track's segments and the chop's timing (scene units, seconds). The level's own values (lane anchors,
+// pools, lane triggers, fog) are in game/level/level_layout.h. The run goes along +z; x is sideways (+x is
+// the right lane as the player sees it), y is up.
 #pragma once
 
 #include <string_view>
@@ -12,7 +14,6 @@ struct GameLayout {
   // Lanes: the main knife runs on the right lane, the second knife on the left one.
   static constexpr float kLaneX = 0.6f;           // |x| of each lane's centre
   static constexpr float kLaneHalfWidth = 0.5f;   // an object within this of a lane's x is on it
-  static constexpr float kFirstObjectZ = 6.0f;    // lane anchors: where the first objects go
 
   // The rig (one kinematic body) carries the camera, both knives and both lane triggers.
   static constexpr std::string_view kRigName = "Rig";
@@ -32,16 +33,11 @@ struct GameLayout {
   static constexpr glm::vec3 kFinishReachCenter{0.0f, 1.2f, 0.25f};
   static constexpr float BladeFrontZ() { return kBladeCenter.z + kBladeSize.z * 0.5f; }  // ahead of the rig
 
-  // Lane triggers behind each knife: tall enough for pieces flung up at 5 units/s (they rise ~1.3),
-  // wide enough for the lane, and narrower than the gap to the other lane's objects.
-  static constexpr float kTriggerBehind = 2.5f;
-  static constexpr glm::vec3 kTriggerSize{0.9f, 6.0f, 0.5f};
-
   // Track: two rows (one per lane) of two leapfrogging segments.
   static constexpr float kSegmentLength = 20.0f;
   static constexpr glm::vec3 kSegmentSize{1.15f, 0.2f, 20.0f};
 
-  // Touch: each half of the screen holds one knife.
+  // The chop (the knife's animation).
   static constexpr float kChopClipSeconds = 0.3f;   // one stroke at "Slicing Speed" 1
   static constexpr float kChopStrokeAt = 0.45f;     // normalised time of the blade's lowest point
 };

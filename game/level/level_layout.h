@@ -1,5 +1,5 @@
 // The Game scene's editor values for the level: lane anchors, the live bound, pool sizes and the sizes
-// of the level templates. The scene builder reads them from here; change them here only.
+// of the level templates. The run's builders (game/scenes) read them from here; change them here only.
 //
 // Why these numbers:
 // - A lane has at most kNObjectsLive + 1 objects out. Fruit take 1.0 to 2.2 units each, so 25 objects
@@ -27,7 +27,6 @@ inline constexpr glm::vec3 kSecondLaneAnchor{-0.6f, 0.0f, 2.0f};
 inline constexpr int32_t kNObjectsLive = 24;
 inline constexpr int32_t kPoolSize = kNObjectsLive + 1;                // copies per unlocked fruit, per lane
 inline constexpr int32_t kPoolSizeObstacle = (kNObjectsLive + 2) / 2;  // wooden+metal pairs, per lane
-inline constexpr int32_t kObstacleKinds = 2;                           // PoolManager::obstacles: desk, metal
 
 // Templates (sizes in scene units, local, before the placed scale). The obstacles are placed with the
 // local scale (0.45, 0.8, 1): wood then spans 0.54 x 0.40 x 0.25, metal 0.54 x 0.48 x 0.30, standing

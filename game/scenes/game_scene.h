@@ -33,5 +33,6 @@ GameContent MakeGameContent(LevelCatalogues& catalogues, const LevelTemplates& t
 
 // The whole play scene: the run, then its screens and the game state controller over it.
 void BuildGameScene(engine::Scene& scene, const GameContent& content);
-// The run alone (no menu, end screens, shops or controller): for tests of the run and of single screens.
+// The run alone (no menu, end screens, shops or controller), from the builders of run_scene_builders.h in
+// their order: for tests of the run and of single screens.
 void BuildRunScene(engine::Scene& scene, const GameContent& content);

@@ -38,8 +38,8 @@ class AdObject {
   };
 
   AdObject(std::shared_ptr<detail::SdkCore> core, AdKind kind, std::string adUnitId);
-  // Each ad class calls Kill() in its own destructor too: its events are its members and die before
-  // this runs, so the SDK's thread must be shut out of them first.
+  // Each ad class stops its events in its own destructor too (Kill(), which its Destroy() calls): its
+  // events are its members and die before this runs, so the SDK's thread must be shut out of them first.
   ~AdObject();
 
   // Once, in the derived constructor, when the events exist.

@@ -13,7 +13,7 @@ namespace sdk::ads {
 class BannerAd : public AdObject {
  public:
   BannerAd(AdsSdk& sdk, std::string adUnitId, BannerSize size, BannerPosition position);
-  ~BannerAd();  // destroys it
+  ~BannerAd();  // Destroy(): off the screen, its events stop
 
   AdEvent<> OnLoaded;
   AdEvent<const AdError&> OnFailedToLoad;

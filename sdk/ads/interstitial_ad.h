@@ -12,7 +12,7 @@ namespace sdk::ads {
 class InterstitialAd : public AdObject {
  public:
   InterstitialAd(AdsSdk& sdk, std::string adUnitId);
-  ~InterstitialAd();  // destroys it
+  ~InterstitialAd();  // Destroy(): its events stop
 
   AdEvent<> OnLoaded;
   AdEvent<const AdError&> OnFailedToLoad;

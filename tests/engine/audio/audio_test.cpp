@@ -71,8 +71,6 @@ TEST(AudioMixer, ExposedParametersDriveTheirGroups) {
   EXPECT_FALSE(mixer->ExposeParameter("Volume", mixer->master(), MixerTarget::Volume, 0));
   auto other = AudioMixer::Create("Other");
   EXPECT_FALSE(mixer->ExposeParameter("Stray", other->master(), MixerTarget::Volume, 0));
-  EXPECT_TRUE(mixer->ClearFloat("Volume"));
-  EXPECT_FLOAT_EQ(music->volumeDb(), 0);
 
   // A group keeps its mixer alive.
   std::weak_ptr<AudioMixer> weak = mixer;
