@@ -32,6 +32,7 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
 #include "game/flow/autoplayer.h"
+#include "game/flow/game_snapshot.h"
 #include "game/core/const.h"
 #include "game/core/controls.h"
 #include "game/core/game_data.h"
@@ -687,20 +688,18 @@ bool Session::SaveAsInBackground() {
 
 ReportProgress Session::Progress() const {
   const State& st = *state_;
-  const engine::PreferenceStore& store = *st.prefs;
+  const StoredProgress stored = ReadStoredProgress(*st.prefs);
+  StoredSkins skins = ReadStoredSkins(st.catalogues, *st.prefs);
   ReportProgress p;
-  p.level = store.GetInt(Keys::Level, 1);
-  p.bestScore = store.GetInt(Keys::BestScore, 0);
-  p.money = store.GetInt(Keys::Money, 0);
-  for (Skin* skin : st.catalogues.knives.Items())
-    if (skin->IsUnlocked(store)) p.unlocked.push_back(skin->name());
-  for (Skin* skin : st.catalogues.food.ListSkins())
-    if (skin->IsUnlocked(store)) p.unlocked.push_back(skin->name());
-  p.selected[std::string(Const::ShopKnife)] = store.GetString(Const::ShopKnife, "Default");
-  p.selected[std::string(Const::ShopFruit)] = store.GetString(Const::ShopFruit, "Default");
-  p.settings[std::string(Keys::Vibration)] = store.GetInt(Keys::Vibration, 0);
-  p.settings[std::string(Keys::Music)] = store.GetInt(Keys::Music, 0);
-  p.settings[std::string(Keys::Sounds)] = store.GetInt(Keys::Sounds, 0);
+  p.level = stored.level;
+  p.bestScore = stored.bestScore;
+  p.money = stored.money;
+  p.unlocked = std::move(skins.unlocked);
+  p.selected[std::string(Const::ShopKnife)] = std::move(skins.knife);
+  p.selected[std::string(Const::ShopFruit)] = std::move(skins.fruit);
+  p.settings[std::string(Keys::Vibration)] = stored.vibration;
+  p.settings[std::string(Keys::Music)] = stored.music;
+  p.settings[std::string(Keys::Sounds)] = stored.sounds;
   return p;
 }
 
