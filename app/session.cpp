@@ -50,7 +50,6 @@
 #include "game/screens/pause_menu.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/config.h"
-#include "game/shop/wallet.h"
 #include "game/core/brenvo_utils.h"
 #include "game/core/clock.h"
 #include "game/core/saturating.h"
@@ -676,14 +675,9 @@ bool Session::PauseRun() {
 }
 
 bool Session::SaveAsInBackground() {
-  State& st = *state_;
-  // Nothing earned in this level is lost if the app is stopped while away: the wallet writes its balance,
-  // the score is offered as the best, and the store saves.
-  if (engine::Scene* scene = st.engine.activeScene()) {
-    if (auto* wallet = scene->container().TryResolve<Wallet>()) wallet->OnEnterBackground();
-    if (auto* score = scene->container().TryResolve<ScoreManager>()) GameData::SaveBestScore(*st.prefs, score->Score());
-  }
-  return st.prefs->Save();
+  // Nothing earned in this level is lost if the app is stopped while away: the scene's save hooks write
+  // the wallet's balance and offer the score as the best as the store saves.
+  return state_->prefs->Save();
 }
 
 ReportProgress Session::Progress() const {
