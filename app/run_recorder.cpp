@@ -1,8 +1,6 @@
 // Recording the level attempts for the report.
 #include "app/run_recorder.h"
 
-#include <algorithm>
-
 #include "app/run_figures.h"
 #include "engine/engine.h"
 #include "game/core/const.h"
@@ -13,6 +11,8 @@
 #include "game/level/level_aim.h"
 #include "game/level/pool_manager.h"
 #include "game/scoring/score_manager.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -56,7 +56,8 @@ void RunRecorder::Start() {
 
 void RunRecorder::OnGameOver(const Signals::GameOver& g) {
   Record();
-  if (AttemptSummary* a = log->Current()) a->result = g.win ? AttemptSummary::Result::Win : AttemptSummary::Result::Lose;
+  if (AttemptSummary* a = log->Current())
+    a->result = g.win ? AttemptSummary::Result::Win : AttemptSummary::Result::Lose;
   *endedAt = engine().time().time;
 }
 
@@ -94,6 +95,8 @@ void RunRecorder::Record() {
   }
 }
 
-void SceneMarker::Awake() { log->Add(RunEventType::SceneLoaded, 0, 0, 0, 0, log->Intern(scene().name())); }
+void SceneMarker::Awake() {
+  log->Add(RunEventType::SceneLoaded, 0, 0, 0, 0, log->Intern(scene().name()));
+}
 
 }  // namespace app

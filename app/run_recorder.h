@@ -2,11 +2,11 @@
 // one's result, revives and figures, and the scenes loaded in the time line. It plays nothing itself.
 #pragma once
 
-#include <vector>
-
 #include "app/report.h"
 #include "engine/scene/component.h"
 #include "game/core/signals.h"
+
+#include <vector>
 
 class LevelAim;
 class PoolManager;

@@ -1,13 +1,13 @@
 // Playing a script's steps.
 #include "app/script_player.h"
 
-#include <algorithm>
-
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "game/core/const.h"
 #include "game/core/controls.h"
 #include "game/flow/autoplayer.h"
+
+#include <algorithm>
 
 namespace app {
 
@@ -21,7 +21,8 @@ bool PrepareScript(const std::string& path, double offset, Script* out, std::str
   for (const ScriptStep* s : all)
     if (s->action == ScriptStep::Action::Tap &&
         std::find(known.begin(), known.end(), s->argument) == known.end()) {
-      *error = "script '" + path + "' line " + std::to_string(s->line) + ": unknown control '" + s->argument + "'";
+      *error =
+          "script '" + path + "' line " + std::to_string(s->line) + ": unknown control '" + s->argument + "'";
       return false;
     }
   if (offset > 0) {

@@ -2,13 +2,13 @@
 // use, and taps on the scene's named controls. Also the script's loading for it.
 #pragma once
 
+#include "app/script.h"
+#include "engine/scene/component.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "app/script.h"
-#include "engine/scene/component.h"
 
 namespace engine {
 class Scene;

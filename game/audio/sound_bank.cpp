@@ -623,7 +623,9 @@ constexpr EffectSpec kComboLost{"combo_lost", 0.45};
 constexpr double kCutSeconds = 0.14;      // every take at every combo level
 constexpr double kComboUpSeconds = 0.42;  // every step up
 
-std::string CutName(int combo, int take) { return "cut_" + std::to_string(combo) + "_" + std::to_string(take); }
+std::string CutName(int combo, int take) {
+  return "cut_" + std::to_string(combo) + "_" + std::to_string(take);
+}
 std::string ComboUpName(int combo) { return "combo_up_" + std::to_string(combo); }
 
 // A tone whose pitch glides from `fromHz` to `toHz` (exponentially) while its level decays.
@@ -824,7 +826,8 @@ SoundBank SoundBank::Placeholders() {
   SoundBank::Clip* effects[] = {&bank.button, &bank.win, &bank.loseRight, &bank.loseLeft,
                                 &bank.buy,    &bank.notEnoughMoney,     &bank.hit, &bank.comboLost};
   const EffectSpec specs[] = {kButton, kWin, kLoseRight, kLoseLeft, kBuy, kNotEnoughMoney, kHit, kComboLost};
-  for (size_t i = 0; i < std::size(specs); ++i) *effects[i] = Placeholder(specs[i].name, Samples(specs[i].seconds));
+  for (size_t i = 0; i < std::size(specs); ++i)
+    *effects[i] = Placeholder(specs[i].name, Samples(specs[i].seconds));
   for (int combo = 1; combo <= kComboLevels; ++combo)
     for (int take = 0; take < kCutVariants; ++take)
       bank.cuts[static_cast<size_t>((combo - 1) * kCutVariants + take)] =

@@ -1,15 +1,16 @@
 // The game snapshot through a real session: outside a run, on the menu and with both knives down, and the
 // state log's line reading the same values.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "game/flow/game_snapshot.h"
 
 #include "app/state_log.h"
 #include "game/core/const.h"
-#include "game/flow/game_snapshot.h"
 #include "game/run/player.h"
 #include "game/scoring/score_manager.h"
 #include "game/shop/wallet.h"
+
 #include "tests/scenario/headless_session.h"
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -63,7 +64,8 @@ TEST(GameSnapshot, ReadsNoRunOnTheBootScreenThenTheMenuThenBothKnivesDown) {
   EXPECT_EQ(boot.game.stored.music, 1);
   ExpectLineAgrees(boot);
 
-  ASSERT_TRUE(StepUntil(run, [&] { return run.scene().name() == Const::SceneGame; }, 10));
+  ASSERT_TRUE(StepUntil(
+      run, [&] { return run.scene().name() == Const::SceneGame; }, 10));
   Seen menu = Look(run);
   EXPECT_TRUE(menu.game.inRun);
   EXPECT_EQ(menu.game.combo, 1);
@@ -71,7 +73,8 @@ TEST(GameSnapshot, ReadsNoRunOnTheBootScreenThenTheMenuThenBothKnivesDown) {
   ExpectLineAgrees(menu);
 
   ScoreManager& score = *run.scene().container().Resolve<ScoreManager>();
-  ASSERT_TRUE(StepUntil(run, [&] { return score.Score() > 0 && score.Combo() >= 2; }, 20));
+  ASSERT_TRUE(StepUntil(
+      run, [&] { return score.Score() > 0 && score.Combo() >= 2; }, 20));
   Seen held = Look(run);
   EXPECT_TRUE(held.game.rightKnifeDown && held.game.leftKnifeDown);
   EXPECT_EQ(held.game.combo, score.Combo());
