@@ -1,8 +1,11 @@
-// The session: set-up, the harness that plays a level attempt, the script player, the report.
+// The session: set-up, the harness that plays level attempts (its recorder and script player are in
+// run_recorder.* and script_player.*), the report.
 #include "app/session.h"
 
 #include "app/report.h"
 #include "app/run_figures.h"
+#include "app/run_recorder.h"
+#include "app/script_player.h"
 #include "app/services_setup.h"
 #include "app/state_log.h"
 #include "app/stop_signals.h"
@@ -32,27 +35,21 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
 #include "game/flow/autoplayer.h"
+#include "game/flow/game_snapshot.h"
 #include "game/core/const.h"
 #include "game/core/controls.h"
 #include "game/core/game_data.h"
 #include "game/flow/project_installer.h"
 #include "game/core/run_log.h"
-#include "game/core/signals.h"
-#include "game/level/pool_manager.h"
 #include "game/run/vibration.h"
 #include "game/scenes/boot_scene.h"
 #include "game/core/game_layout.h"
 #include "game/scenes/game_scene.h"
-#include "game/level/aim_holder.h"
-#include "game/level/level_aim.h"
-#include "game/scoring/score_manager.h"
 #include "game/screens/pause_menu.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/config.h"
-#include "game/shop/wallet.h"
 #include "game/core/brenvo_utils.h"
 #include "game/core/clock.h"
-#include "game/core/saturating.h"
 #include "platform/headless/headless_loop.h"
 #include "sdk/settings/game_settings.h"
 
@@ -122,14 +119,6 @@ std::string DefaultDataDir() {
   return (base / "twinchop").string();
 }
 
-// Placeholder sounds known by name and length; the desktop and web builds give them samples.
-std::shared_ptr<const engine::AudioClip> NamedClip(const char* name, float seconds) {
-  engine::AudioClipDef d;
-  d.name = name;
-  d.lengthSeconds = seconds;
-  return engine::AudioClip::Create(std::move(d));
-}
-
 // The sound player's template: effects and music sources, the music routed through the mixer's "Music"
 // group whose "Pitch" takes the inverse of the music's speed-up, and the clips.
 engine::GameObject& BuildSoundManagerTemplate(engine::Scene& assets, engine::AudioMixer& mixer) {
@@ -151,221 +140,9 @@ engine::GameObject& BuildSoundManagerTemplate(engine::Scene& assets, engine::Aud
   sound.audioSource = &sfx;
   sound.musicSource = &music;
   sound.rageSource = &rage;
-  sound.musicMenu = NamedClip("music_menu", 18.2857f);
-  sound.musicPlay = NamedClip("music_play", 27.4286f);
-  sound.musicGameOver = NamedClip("music_game_over", 10.6667f);
-  sound.buttonSound = NamedClip("button", 0.08f);
-  sound.winSound = NamedClip("win", 1.2f);
-  sound.loseRightSound = NamedClip("lose_right", 0.8f);
-  sound.loseLeftSound = NamedClip("lose_left", 0.8f);
-  sound.buySound = NamedClip("buy", 0.4f);
-  sound.notEnoughMoneySound = NamedClip("not_enough_money", 0.4f);
-  sound.hitSound = NamedClip("hit", 0.25f);
-  sound.musicRage = NamedClip("music_rage", 27.4286f);
-  for (int combo = 1; combo <= SoundManager::kComboLevels; ++combo)
-    for (int take = 0; take < SoundManager::kCutVariants; ++take)
-      sound.cutSounds[static_cast<size_t>((combo - 1) * SoundManager::kCutVariants + take)] =
-          NamedClip(("cut_" + std::to_string(combo) + "_" + std::to_string(take)).c_str(), 0.14f);
-  for (int combo = 2; combo <= SoundManager::kComboLevels; ++combo)
-    sound.comboUpSounds[static_cast<size_t>(combo - 2)] = NamedClip(("combo_up_" + std::to_string(combo)).c_str(), 0.42f);
-  sound.comboLostSound = NamedClip("combo_lost", 0.45f);
+  SoundBank::Placeholders().Fill(sound);  // named clips of the synthesised ones' lengths; the bank fills in samples
   return o;
 }
-
-// Records each level attempt for the report: a new attempt at every load of the play scene, its result
-// at each game over, its revives, and its figures every frame. It plays nothing itself.
-class RunRecorder : public engine::ComponentOf<RunRecorder> {
- public:
-  RunLog* log = nullptr;
-  double* endedAt = nullptr;
-  int* attemptsBegun = nullptr;
-  int maxAttempts = 0;  // 0: no limit; an attempt beyond it is not played, so not recorded
-  std::vector<AttemptFigures>* figures = nullptr;  // one entry per recorded attempt, filled at its end
-
-  void Awake() override {
-    log->Add(RunEventType::SceneLoaded, 0, 0, 0, 0, log->Intern(scene().name()));
-    if (maxAttempts > 0 && *attemptsBegun >= maxAttempts) {
-      ++*attemptsBegun;
-      enabled(false);
-      return;
-    }
-    AttemptSummary& a = log->BeginAttempt();
-    a.level = GameData::Level();
-    ++*attemptsBegun;
-    *endedAt = -1;
-    recording_ = true;
-  }
-  // The scene goes (the next attempt, or the orderly exit). The recorder is its last root object, so it
-  // goes first and sees the attempt whole.
-  void OnDestroy() override {
-    if (!recording_ || !figures) return;
-    AttemptFigures f;
-    f.present = true;
-    f.live = CountLive(engine(), &scene());
-    f.memory = MeasureMemory();
-    f.runLogBytes = static_cast<int64_t>(log->events().size() * sizeof(RunEvent) +
-                                         log->attempts().size() * sizeof(AttemptSummary));
-    f.runLogReservedBytes = static_cast<int64_t>(log->events().capacity() * sizeof(RunEvent) +
-                                                 log->attempts().capacity() * sizeof(AttemptSummary));
-    figures->resize(log->attempts().size());
-    figures->back() = f;
-  }
-  void Start() override {
-    engine::Container& c = scene().container();
-    score_ = c.TryResolve<ScoreManager>();
-    aim_ = c.TryResolve<LevelAim>();
-    generator_ = scene().Find("Level") ? scene().Find("Level")->GetComponent<PoolManager>() : nullptr;
-    auto& bus = engine().signals();
-    bus.Subscribe<Signals::GameOver>([this](const Signals::GameOver& g) { OnGameOver(g); }, &scene());
-    bus.Subscribe<Signals::RewardItem>([this](const Signals::RewardItem& r) { OnReward(r); }, &scene());
-  }
-  void LateUpdate() override { Record(); }
-
- private:
-  void OnGameOver(const Signals::GameOver& g) {
-    Record();
-    if (AttemptSummary* a = log->Current()) a->result = g.win ? AttemptSummary::Result::Win : AttemptSummary::Result::Lose;
-    *endedAt = engine().time().time;
-  }
-  void OnReward(const Signals::RewardItem& r) {
-    log->Add(RunEventType::Reward, 0, 0, 0, 0, log->Intern(r.id));
-    if (r.Equals(Product::Continue)) {
-      if (AttemptSummary* a = log->Current()) a->revives = SatAdd(a->revives, 1);
-      *endedAt = -1;  // the run goes on
-    }
-  }
-  void Record() {
-    AttemptSummary* a = log->Current();
-    if (!a) return;
-    if (score_) {
-      a->score = score_->Score();
-      a->maxCombo = std::max(a->maxCombo, score_->Combo());
-    }
-    if (aim_) {
-      a->goal = aim_->Goal();
-      a->points = aim_->aimHolder ? aim_->aimHolder->Points() : 0;
-    }
-    if (generator_) {
-      const auto& laid = generator_->LaidCounts();
-      a->laidFruit = laid.fruit;
-      a->laidDesk = laid.desk;
-      a->laidMetal = laid.metal;
-      if (engine::GameObject* f = generator_->FinishObject().get(); f && !a->hasFinish) {
-        glm::vec3 p = f->position();
-        a->hasFinish = true;
-        a->finish[0] = p.x;
-        a->finish[1] = p.y;
-        a->finish[2] = p.z;
-      }
-    }
-  }
-
-  ScoreManager* score_ = nullptr;
-  LevelAim* aim_ = nullptr;
-  PoolManager* generator_ = nullptr;
-  bool recording_ = false;
-};
-
-// Notes the boot scene in the time line.
-class SceneMarker : public engine::ComponentOf<SceneMarker> {
- public:
-  RunLog* log = nullptr;
-  void Awake() override { log->Add(RunEventType::SceneLoaded, 0, 0, 0, 0, log->Intern(scene().name())); }
-};
-
-// Plays a script's steps at their times through the same input a player's fingers and keys use.
-class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
- public:
-  static constexpr int64_t kScriptDevice = 78;
-  const Script* script = nullptr;
-
-  void Update() override {
-    const double now = engine().time().unscaledTime;  // a paused run still plays the steps that resume it
-    StartRounds(now);
-    for (;;) {
-      // Timed steps before round steps of the same time, each in its own order.
-      const bool timed = next_ < script->steps.size() && script->steps[next_].time <= now + 1e-9;
-      const bool round = !timed && nextDue_ < due_.size() && due_[nextDue_].time <= now + 1e-9;
-      if (!timed && !round) break;
-      Play(timed ? script->steps[next_++] : due_[nextDue_++]);
-    }
-    if (nextDue_ == due_.size()) {
-      due_.clear();
-      nextDue_ = 0;
-    }
-  }
-
- private:
-  // A new play scene is a new attempt: the rounds that take it are due from this frame on.
-  void StartRounds(double now) {
-    engine::Scene* scene = engine().activeScene();
-    if (!scene || scene == scene_ || scene->name() != Const::SceneGame) return;
-    scene_ = scene;
-    ++attempt_;
-    bool added = false;
-    for (const AttemptRound& r : script->attemptRounds)
-      if (r.Takes(attempt_))
-        for (ScriptStep s : r.steps) {
-          s.time += now;
-          due_.push_back(std::move(s));
-          added = true;
-        }
-    if (added)
-      std::stable_sort(due_.begin() + static_cast<std::ptrdiff_t>(nextDue_), due_.end(),
-                       [](const ScriptStep& x, const ScriptStep& y) { return x.time < y.time; });
-  }
-
-  void Play(const ScriptStep& s) {
-    engine::Input& in = engine().input();
-    const int lane = s.argument == "right" ? 0 : 1;
-    glm::vec2 at((lane == 0 ? 0.75f : 0.25f) * static_cast<float>(in.width()),
-                 0.6f * static_cast<float>(in.height()));
-    switch (s.action) {
-      case ScriptStep::Action::Press:
-        in.PointerDown({kScriptDevice, lane + 1}, engine::PointerButton::Left, at);
-        break;
-      case ScriptStep::Action::Release:
-        in.PointerUp({kScriptDevice, lane + 1}, at);
-        break;
-      case ScriptStep::Action::KeyDown:
-        in.KeyDown(engine::Key::Space);
-        break;
-      case ScriptStep::Action::KeyUp:
-        in.KeyUp(engine::Key::Space);
-        break;
-      case ScriptStep::Action::Tap:
-        Tap(s);
-        break;
-      case ScriptStep::Action::Bot: {
-        engine::GameObject* bot = engine().projectScene().Find("Autoplayer");
-        if (Autoplayer* a = bot ? bot->GetComponent<Autoplayer>() : nullptr)
-          a->active = s.argument == "on";
-        else
-          engine::Log::Get().Warning("script line " + std::to_string(s.line) +
-                                     ": no autoplayer to switch (--bot)");
-        break;
-      }
-    }
-  }
-
-  void Tap(const ScriptStep& s) {
-    engine::Scene* scene = engine().activeScene();
-    ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
-    ControlRegistry::TapResult r = controls ? controls->Tap(s.argument) : ControlRegistry::TapResult::Unknown;
-    if (r != ControlRegistry::TapResult::Done)
-      engine::Log::Get().Warning("script line " + std::to_string(s.line) + ": '" + s.argument +
-                                 "' could not be tapped now (" +
-                                 (r == ControlRegistry::TapResult::Hidden            ? "not shown"
-                                  : r == ControlRegistry::TapResult::NotInteractable ? "not interactable"
-                                                                                     : "not in this scene") +
-                                 ")");
-  }
-  size_t next_ = 0;
-  std::vector<ScriptStep> due_;  // steps of the rounds begun, by time
-  size_t nextDue_ = 0;
-  const engine::Scene* scene_ = nullptr;
-  int64_t attempt_ = 0;
-};
 
 }  // namespace
 
@@ -386,7 +163,7 @@ struct Session::State {
   LevelCatalogues catalogues;
   GameContent content;
   SoundManager* sound = nullptr;
-  double endedAt = -1;
+  double endedAt = -1;  // scene time of the last attempt's game over; < 0 while it plays
   int attemptsBegun = 0;
   int maxAttempts = 0;
   int64_t frames = 0;
@@ -424,31 +201,9 @@ Session::~Session() = default;
 void Session::UseDevices(Devices devices) { devices_ = std::move(devices); }
 
 bool Session::Init(std::string* error) {
-  if (!options_.scriptFile.empty()) {
-    if (!LoadScript(options_.scriptFile, &script_, error)) return false;
-    const auto& known = ControlRegistry::KnownNames();
-    std::vector<const ScriptStep*> all;
-    for (const ScriptStep& s : script_.steps) all.push_back(&s);
-    for (const AttemptRound& r : script_.attemptRounds)
-      for (const ScriptStep& s : r.steps) all.push_back(&s);
-    for (const ScriptStep* s : all)
-      if (s->action == ScriptStep::Action::Tap &&
-          std::find(known.begin(), known.end(), s->argument) == known.end()) {
-        *error = "script '" + options_.scriptFile + "' line " + std::to_string(s->line) +
-                 ": unknown control '" + s->argument + "'";
-        return false;
-      }
-  }
-  if (options_.scriptOffset > 0) {
-    // The rest of a script after the offset, on this process's clock.
-    std::vector<ScriptStep> rest;
-    for (ScriptStep& s : script_.steps)
-      if (s.time >= options_.scriptOffset - 1e-9) {
-        s.time = std::max(0.0, s.time - options_.scriptOffset);
-        rest.push_back(std::move(s));
-      }
-    script_.steps = std::move(rest);
-  }
+  if (!options_.scriptFile.empty() &&
+      !PrepareScript(options_.scriptFile, options_.scriptOffset, &script_, error))
+    return false;
   auto st = std::make_unique<State>(options_.seed);
   engine::Engine& eng = st->engine;
   // Before anything stored is opened: a state log that cannot be written stops the program first.
@@ -675,38 +430,30 @@ bool Session::PauseRun() {
 }
 
 bool Session::SaveAsInBackground() {
-  State& st = *state_;
-  // Nothing earned in this level is lost if the app is stopped while away: the wallet writes its balance,
-  // the score is offered as the best, and the store saves.
-  if (engine::Scene* scene = st.engine.activeScene()) {
-    if (auto* wallet = scene->container().TryResolve<Wallet>()) wallet->OnEnterBackground();
-    if (auto* score = scene->container().TryResolve<ScoreManager>()) GameData::SaveBestScore(*st.prefs, score->Score());
-  }
-  return st.prefs->Save();
+  // Nothing earned in this level is lost if the app is stopped while away: the scene's save hooks write
+  // the wallet's balance and offer the score as the best as the store saves.
+  return state_->prefs->Save();
 }
 
 ReportProgress Session::Progress() const {
   const State& st = *state_;
-  const engine::PreferenceStore& store = *st.prefs;
+  const StoredProgress stored = ReadStoredProgress(*st.prefs);
+  StoredSkins skins = ReadStoredSkins(st.catalogues, *st.prefs);
   ReportProgress p;
-  p.level = store.GetInt(Keys::Level, 1);
-  p.bestScore = store.GetInt(Keys::BestScore, 0);
-  p.money = store.GetInt(Keys::Money, 0);
-  for (Skin* skin : st.catalogues.knives.Items())
-    if (skin->IsUnlocked(store)) p.unlocked.push_back(skin->name());
-  for (Skin* skin : st.catalogues.food.ListSkins())
-    if (skin->IsUnlocked(store)) p.unlocked.push_back(skin->name());
-  p.selected[std::string(Const::ShopKnife)] = store.GetString(Const::ShopKnife, "Default");
-  p.selected[std::string(Const::ShopFruit)] = store.GetString(Const::ShopFruit, "Default");
-  p.settings[std::string(Keys::Vibration)] = store.GetInt(Keys::Vibration, 0);
-  p.settings[std::string(Keys::Music)] = store.GetInt(Keys::Music, 0);
-  p.settings[std::string(Keys::Sounds)] = store.GetInt(Keys::Sounds, 0);
+  p.level = stored.level;
+  p.bestScore = stored.bestScore;
+  p.money = stored.money;
+  p.unlocked = std::move(skins.unlocked);
+  p.selected[std::string(Const::ShopKnife)] = std::move(skins.knife);
+  p.selected[std::string(Const::ShopFruit)] = std::move(skins.fruit);
+  p.settings[std::string(Keys::Vibration)] = stored.vibration;
+  p.settings[std::string(Keys::Music)] = stored.music;
+  p.settings[std::string(Keys::Sounds)] = stored.sounds;
   return p;
 }
 
 engine::Engine& Session::engine() { return state_->engine; }
 const RunLog& Session::log() const { return state_->log; }
-double Session::EndedAt() const { return state_->endedAt; }
 
 bool Session::Finish(std::string* error) {
   State& st = *state_;

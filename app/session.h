@@ -59,7 +59,6 @@ class Session {
   bool Stopped() const;
   engine::Engine& engine();
   const RunLog& log() const;
-  double EndedAt() const;  // scene time of the game over, or < 0
 
   // Saves the stored values and writes the report when asked for. False with `error` when either fails.
   bool Finish(std::string* error);

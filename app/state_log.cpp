@@ -3,14 +3,7 @@
 
 #include "app/run_figures.h"
 #include "engine/engine.h"
-#include "engine/prefs/preference_store.h"
-#include "game/core/const.h"
-#include "game/core/game_data.h"
-#include "game/run/player.h"
-#include "game/core/game_layout.h"
-#include "game/scoring/score_manager.h"
-#include "game/level/speed_helper.h"
-#include "game/shop/wallet.h"
+#include "game/flow/game_snapshot.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,32 +57,21 @@ double Rounded(double v, double scale) {
 }  // namespace
 
 std::string StateLine(engine::Engine& engine, const StateLineInput& in) {
+  const GameSnapshot game = TakeGameSnapshot(engine);
   ordered_json j;
   j["tick"] = in.tick;
   j["t"] = Rounded(engine.time().time, 1e6);
-  engine::Scene* scene = engine.activeScene();
-  j["scene"] = scene ? scene->name() : std::string();
+  j["scene"] = std::string(game.scene);
   j["attempt"] = in.attempt;
-  j["level"] = GameData::Level();
-  ScoreManager* score = scene ? scene->container().TryResolve<ScoreManager>() : nullptr;
-  std::string knives = "--";
-  float knifeZ = 0;
-  if (scene) {
-    const std::string_view names[2] = {GameLayout::kMainKnifeName, GameLayout::kSecondKnifeName};
-    for (int lane = 0; lane < 2; ++lane) {
-      engine::GameObject* k = scene->Find(names[lane]);
-      Player* p = k ? k->GetComponent<Player>() : nullptr;
-      if (p && p->IsSlicing()) knives[static_cast<size_t>(lane)] = lane == 0 ? 'R' : 'L';
-      if (k && lane == 0) knifeZ = k->position().z;
-    }
-  }
-  j["knives_down"] = knives;  // "RL": both knives down, "R-": only the right (main) one
-  j["combo"] = score ? score->Combo() : 0;
-  j["score"] = score ? score->Score() : 0;
-  j["speed"] = Rounded(SpeedHelper::Speed(), 1e4);
-  j["knife_z"] = Rounded(knifeZ, 1e4);
-  Wallet* wallet = scene ? scene->container().TryResolve<Wallet>() : nullptr;
-  j["money"] = wallet ? wallet->Money() : engine.prefs().GetInt(Keys::Money, 0);
+  j["level"] = game.level;
+  // "RL": both knives down, "R-": only the right (main) one
+  j["knives_down"] = std::string{game.rightKnifeDown ? 'R' : '-', game.leftKnifeDown ? 'L' : '-'};
+  j["combo"] = game.combo;
+  j["score"] = game.score;
+  j["speed"] = Rounded(game.speed, 1e4);
+  j["knife_z"] = Rounded(game.knifeZ, 1e4);
+  j["money"] = game.money;
+  engine::Scene* scene = engine.activeScene();
   const LiveFigures live = CountLive(engine, scene);
   j["live_objects"] = live.liveObjects;
   j["pooled"] = live.pooled;

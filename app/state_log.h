@@ -24,7 +24,8 @@ struct StateLineInput {
 };
 
 // The line (without its newline). Keys, in order: tick t scene attempt level knives_down combo score speed
-// knife_z money live_objects pooled events rng hash.
+// knife_z money live_objects pooled events rng hash. The game's values are its snapshot's
+// (TakeGameSnapshot in game/flow/game_snapshot.h), the ones the page's snapshot reads too.
 std::string StateLine(engine::Engine& engine, const StateLineInput& in);
 
 class StateLog {

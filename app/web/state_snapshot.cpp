@@ -3,7 +3,6 @@
 
 #include "app/session.h"
 #include "engine/engine.h"
-#include "engine/prefs/preference_store.h"
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -11,10 +10,8 @@
 #include "game/core/const.h"
 #include "game/core/controls.h"
 #include "game/core/run_log.h"
-#include "game/run/player.h"
-#include "game/scoring/score_manager.h"
+#include "game/flow/game_snapshot.h"
 #include "game/services/ads_manager.h"
-#include "game/shop/wallet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -95,28 +92,24 @@ bool CloseOpenPanel(app::Session& session) {
 
 std::string StateSnapshot(app::Session& session, const PageFacts& page) {
   engine::Engine& eng = session.engine();
-  const engine::PreferenceStore& store = eng.prefs();
+  const GameSnapshot game = TakeGameSnapshot(eng);
   json s = json::object();
   engine::Scene* scene = eng.activeScene();
   ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
-  s["scene"] = scene ? scene->name() : "";
+  s["scene"] = std::string(game.scene);
   s["screen"] = ScreenOnTop(session);
   s["paused"] = page.paused;
   s["context_lost"] = page.contextLost;
 
-  ScoreManager* score = scene ? scene->container().TryResolve<ScoreManager>() : nullptr;
-  // The main player is the right-lane knife.
-  s["knives"] = {{"left", score && score->secondPlayer && score->secondPlayer->IsSlicing()},
-                 {"right", score && score->mainPlayer && score->mainPlayer->IsSlicing()}};
-  s["combo"] = score ? score->Combo() : 1;
-  s["score"] = score ? score->Score() : 0;
-  s["level"] = store.GetInt(Keys::Level, 1);
-  Wallet* wallet = scene ? scene->container().TryResolve<Wallet>() : nullptr;
-  s["money"] = wallet ? wallet->Money() : store.GetInt(Keys::Money, 0);
-  s["stored_money"] = store.GetInt(Keys::Money, 0);
-  s["settings"] = {{std::string(Keys::Vibration), store.GetInt(Keys::Vibration, 0)},
-                   {std::string(Keys::Music), store.GetInt(Keys::Music, 0)},
-                   {std::string(Keys::Sounds), store.GetInt(Keys::Sounds, 0)}};
+  s["knives"] = {{"left", game.leftKnifeDown}, {"right", game.rightKnifeDown}};
+  s["combo"] = game.combo;  // 0 outside a run, as in the state log
+  s["score"] = game.score;
+  s["level"] = game.stored.level;
+  s["money"] = game.money;
+  s["stored_money"] = game.stored.money;
+  s["settings"] = {{std::string(Keys::Vibration), game.stored.vibration},
+                   {std::string(Keys::Music), game.stored.music},
+                   {std::string(Keys::Sounds), game.stored.sounds}};
   s["pointers"] = eng.input().HeldPointerCount();
   s["size"] = {eng.input().width(), eng.input().height()};
   s["time"] = eng.time().time;

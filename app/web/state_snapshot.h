@@ -3,7 +3,8 @@
 // the settings, the pointers held, the last frame's fog colour, draw calls and triangles, the attempts
 // played, and where each shown named control sits on the page (CSS pixels), so that a test can touch it as a
 // finger would. It changes nothing. Beside it, the two page-level reads and acts the browser's own
-// gestures need: the screen on top, and closing the open panel (the back gesture).
+// gestures need: the screen on top, and closing the open panel (the back gesture). The game's own values
+// (knives, combo, score, level, coins, settings) are the game snapshot's, the same the state log writes.
 #pragma once
 
 #include <glm/vec2.hpp>

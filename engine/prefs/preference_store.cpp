@@ -322,19 +322,20 @@ PreferenceStore::MainFile PreferenceStore::CheckMain() {
   return probe.Deserialize(text, nullptr) ? MainFile::Good : MainFile::NotGood;
 }
 
-int PreferenceStore::AddBeforeSave(std::function<void()> hook) {
-  beforeSave_.emplace_back(nextHookId_, std::move(hook));
+int PreferenceStore::AddBeforeSave(std::function<void()> hook, HookRuns runs) {
+  beforeSave_.push_back({nextHookId_, runs, std::move(hook)});
   return nextHookId_++;
 }
 
 void PreferenceStore::RemoveBeforeSave(int id) {
-  std::erase_if(beforeSave_, [id](const auto& entry) { return entry.first == id; });
+  std::erase_if(beforeSave_, [id](const Hook& h) { return h.id == id; });
 }
 
-void PreferenceStore::RunHooks() {
+void PreferenceStore::RunHooks(bool explicitSave) {
   ENGINE_ASSERT(!inHooks_, "PreferenceStore::Save called from a before-save hook; a hook only sets values");
   inHooks_ = true;
-  for (std::size_t i = 0; i < beforeSave_.size(); ++i) beforeSave_[i].second();
+  for (std::size_t i = 0; i < beforeSave_.size(); ++i)
+    if (explicitSave || beforeSave_[i].runs == HookRuns::EverySave) beforeSave_[i].run();
   inHooks_ = false;
 }
 
@@ -421,7 +422,7 @@ bool PreferenceStore::WriteDocument(std::string_view text, bool log) {
 }
 
 bool PreferenceStore::Save() {
-  RunHooks();
+  RunHooks(true);
   const std::string text = Serialize();
   if (observer_) {
     observed_ = text;
@@ -475,7 +476,7 @@ void PreferenceStore::TakeSnapshot(std::chrono::steady_clock::time_point now) {
 }
 
 void PreferenceStore::Pump(std::chrono::steady_clock::time_point now) {
-  RunHooks();
+  RunHooks(false);
   if (observer_) {
     std::string doc = Serialize();
     if (doc != observed_) {

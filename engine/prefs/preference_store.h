@@ -89,7 +89,11 @@ class PreferenceStore {
   // `hook` runs at the start of every Save, whoever asks for it, to write into the store a value that
   // lives elsewhere in memory (a scene's coin balance): a save then never holds one change without the
   // other (an item bought without its price). A hook must not call Save. The id removes it.
-  int AddBeforeSave(std::function<void()> hook);
+  // EverySave hooks also run at each Pump, so the saves as the game goes hold their value too; a SaveOnly
+  // hook runs only at Save (going to the background, an exit), for a value that should reach the disk then
+  // but not be written as it changes every frame (a run's score offered as the best).
+  enum class HookRuns { EverySave, SaveOnly };
+  int AddBeforeSave(std::function<void()> hook, HookRuns runs = HookRuns::EverySave);
   void RemoveBeforeSave(int id);
   // Replaces the values in memory with the stored ones (see above); call once before the first Save and
   // before StartBackgroundSaves.
@@ -137,7 +141,7 @@ class PreferenceStore {
   MainFile CheckMain();
   bool SaveFailed(std::string_view step, int error, bool log);
   std::string PathOf(std::string_view name) const;
-  void RunHooks();
+  void RunHooks(bool explicitSave);
   void Changed() { ++generation_; }
   // The steps of a save, with the file lock held. `log`: report a failure (background writes report only
   // the first of a run of failures).
@@ -153,7 +157,12 @@ class PreferenceStore {
   std::string folder_;
   FileOps* ops_;  // not owned
   std::map<std::string, Value, std::less<>> values_;
-  std::vector<std::pair<int, std::function<void()>>> beforeSave_;
+  struct Hook {
+    int id;
+    HookRuns runs;
+    std::function<void()> run;
+  };
+  std::vector<Hook> beforeSave_;
   int nextHookId_ = 1;
   bool inHooks_ = false;
   std::function<void(const std::string&)> observer_;

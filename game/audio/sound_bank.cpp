@@ -362,6 +362,10 @@ Chord ParseChord(std::string_view name) {
   return c;
 }
 
+// One sixteenth note of a track, and the whole loop, in samples.
+int64_t StepSamples(const MusicTrackInfo& track) { return int64_t{kRate} * 60 / (track.bpm * 4); }
+int64_t MusicSamples(const MusicTrackInfo& track) { return StepSamples(track) * 16 * track.bars; }
+
 struct Song {
   MusicTrackInfo info;
   int64_t stepSamples;  // one sixteenth note
@@ -369,9 +373,7 @@ struct Song {
   std::vector<Chord> chords;  // one per bar
 
   explicit Song(const MusicTrackInfo& track)
-      : info(track),
-        stepSamples(int64_t{kRate} * 60 / (track.bpm * 4)),
-        out(stepSamples * 16 * track.bars, true) {}
+      : info(track), stepSamples(StepSamples(track)), out(MusicSamples(track), true) {}
   int steps() const { return info.bars * 16; }
   float StepSeconds() const { return static_cast<float>(stepSamples) / kRate; }
   const Chord& ChordAt(int step) const { return chords[static_cast<size_t>(step / 16) % chords.size()]; }
@@ -605,6 +607,27 @@ std::shared_ptr<const engine::AudioClip> RageMusic() {
 
 // ---- [5] the effects --------------------------------------------------------------------------------
 
+// Each effect's name and length: the synthesis and the placeholders (SoundBank::Placeholders) share them.
+struct EffectSpec {
+  const char* name;
+  double seconds;
+};
+constexpr EffectSpec kButton{"button", 0.08};
+constexpr EffectSpec kWin{"win", 1.2};
+constexpr EffectSpec kLoseRight{"lose_right", 0.8};
+constexpr EffectSpec kLoseLeft{"lose_left", 0.8};
+constexpr EffectSpec kBuy{"buy", 0.4};
+constexpr EffectSpec kNotEnoughMoney{"not_enough_money", 0.4};
+constexpr EffectSpec kHit{"hit", 0.25};
+constexpr EffectSpec kComboLost{"combo_lost", 0.45};
+constexpr double kCutSeconds = 0.14;      // every take at every combo level
+constexpr double kComboUpSeconds = 0.42;  // every step up
+
+std::string CutName(int combo, int take) {
+  return "cut_" + std::to_string(combo) + "_" + std::to_string(take);
+}
+std::string ComboUpName(int combo) { return "combo_up_" + std::to_string(combo); }
+
 // A tone whose pitch glides from `fromHz` to `toHz` (exponentially) while its level decays.
 void Glide(Buffer& out, int64_t start, double seconds, Wave wave, double duty, double fromHz, double toHz,
            float gain, float decay) {
@@ -641,14 +664,14 @@ std::shared_ptr<const engine::AudioClip> Finish(const char* name, Buffer&& b, fl
 }
 
 std::shared_ptr<const engine::AudioClip> ButtonSound() {
-  Buffer b(Samples(0.08), false);
+  Buffer b(Samples(kButton.seconds), false);
   Glide(b, 0, 0.08, Wave::Pulse, 0.25, 1500, 950, 0.6f, 0.018f);
   Glide(b, 0, 0.05, Wave::Sine, 0, 3000, 2400, 0.25f, 0.008f);
-  return Finish("button", std::move(b), 0.7f);
+  return Finish(kButton.name, std::move(b), 0.7f);
 }
 
 std::shared_ptr<const engine::AudioClip> WinSound() {
-  Buffer b(Samples(1.2), false);
+  Buffer b(Samples(kWin.seconds), false);
   Instrument bright = Lead(0.25, 0.5f);
   bright.env = {0.004f, 0.08f, 0.6f, 0.05f};
   const float step = 0.085f;
@@ -662,23 +685,23 @@ std::shared_ptr<const engine::AudioClip> WinSound() {
   for (const char* n : {"C6", "E6", "G6"})
     RenderNote(b, ring, Samples(5 * step), 0.5f, static_cast<float>(NoteNumber(n)), 1.0f);
   Knock(b, Samples(5 * step), 0.6, 9000.0f, 2.0f, 0.25f, 0.18f, 77);  // sparkle
-  return Finish("win", std::move(b), 0.85f);
+  return Finish(kWin.name, std::move(b), 0.85f);
 }
 
 // A knife snapping on metal: a bright crack with a ring of metal, then a sad slide down. The two knives
 // differ in pitch so the player hears which one broke.
-std::shared_ptr<const engine::AudioClip> LoseSound(const char* name, float pitch, uint32_t seed) {
-  Buffer b(Samples(0.8), false);
+std::shared_ptr<const engine::AudioClip> LoseSound(const EffectSpec& spec, float pitch, uint32_t seed) {
+  Buffer b(Samples(spec.seconds), false);
   Knock(b, 0, 0.12, 3200.0f * pitch, 1.2f, 0.9f, 0.025f, seed);
   for (float partial : {1.0f, 1.47f, 2.09f})
     Glide(b, 0, 0.45, Wave::Sine, 0, 1750.0 * partial * pitch, 1700.0 * partial * pitch, 0.12f, 0.12f);
   Glide(b, Samples(0.1), 0.7, Wave::Pulse, 0.5, 440.0 * pitch, 110.0 * pitch, 0.35f, 0.35f);
   Glide(b, Samples(0.1), 0.7, Wave::Pulse, 0.5, 443.0 * pitch, 111.0 * pitch, 0.15f, 0.35f);
-  return Finish(name, std::move(b), 0.85f);
+  return Finish(spec.name, std::move(b), 0.85f);
 }
 
 std::shared_ptr<const engine::AudioClip> BuySound() {
-  Buffer b(Samples(0.4), false);
+  Buffer b(Samples(kBuy.seconds), false);
   Instrument coin = Lead(0.5, 0.5f);
   coin.env = {0.002f, 0.15f, 0.3f, 0.06f};
   coin.vibratoDepth = 0;
@@ -686,11 +709,11 @@ std::shared_ptr<const engine::AudioClip> BuySound() {
   RenderNote(b, coin, 0, 0.06f, static_cast<float>(NoteNumber("B5")), 1.0f);
   RenderNote(b, coin, Samples(0.065), 0.26f, static_cast<float>(NoteNumber("E6")), 1.0f);
   Knock(b, Samples(0.065), 0.3, 7000.0f, 3.0f, 0.3f, 0.08f, 5);
-  return Finish("buy", std::move(b), 0.8f);
+  return Finish(kBuy.name, std::move(b), 0.8f);
 }
 
 std::shared_ptr<const engine::AudioClip> NotEnoughMoneySound() {
-  Buffer b(Samples(0.4), false);
+  Buffer b(Samples(kNotEnoughMoney.seconds), false);
   Instrument buzz;
   buzz.wave = Wave::Saw;
   buzz.env = {0.004f, 0.08f, 0.8f, 0.04f};
@@ -699,16 +722,16 @@ std::shared_ptr<const engine::AudioClip> NotEnoughMoneySound() {
   buzz.detune = 0.3f;
   RenderNote(b, buzz, 0, 0.11f, static_cast<float>(NoteNumber("G3")), 1.0f);
   RenderNote(b, buzz, Samples(0.16), 0.18f, static_cast<float>(NoteNumber("D3")), 1.0f);
-  return Finish("not_enough_money", std::move(b), 0.75f);
+  return Finish(kNotEnoughMoney.name, std::move(b), 0.75f);
 }
 
 // The knife thudding into a wooden board.
 std::shared_ptr<const engine::AudioClip> HitSound() {
-  Buffer b(Samples(0.25), false);
+  Buffer b(Samples(kHit.seconds), false);
   Glide(b, 0, 0.25, Wave::Sine, 0, 190, 85, 0.9f, 0.06f);
   Knock(b, 0, 0.15, 850.0f, 4.0f, 1.2f, 0.03f, 11);
   Knock(b, 0, 0.05, 2600.0f, 1.0f, 0.5f, 0.006f, 12);
-  return Finish("hit", std::move(b), 0.85f);
+  return Finish(kHit.name, std::move(b), 0.85f);
 }
 
 // ---- [6] the chop's voice ---------------------------------------------------------------------------
@@ -719,7 +742,7 @@ std::shared_ptr<const engine::AudioClip> CutSound(const std::string& name, float
   constexpr float kTakeShift[SoundBank::kCutVariants] = {1.0f, 1.07f, 0.94f};
   const float p = pitch * kTakeShift[take % SoundBank::kCutVariants];
   const uint32_t seed = 400u + static_cast<uint32_t>(take);
-  Buffer b(Samples(0.14), false);
+  Buffer b(Samples(kCutSeconds), false);
   Knock(b, 0, 0.06, 3400.0f * p, 1.4f, 0.7f, 0.018f, seed);               // swish
   Knock(b, Samples(0.01), 0.1, 1100.0f * p, 3.0f, 1.0f, 0.028f, seed + 9);  // squelch
   Glide(b, Samples(0.008), 0.11, Wave::Sine, 0, 620.0 * p, 240.0 * p, 0.55f, 0.03f);  // chop
@@ -730,11 +753,11 @@ std::shared_ptr<const engine::AudioClip> CutSound(const std::string& name, float
 std::shared_ptr<const engine::AudioClip> ComboUpSound(const std::string& name, int combo) {
   constexpr const char* kNotes[SoundBank::kComboUpClips] = {"E6", "G6", "A6", "C7"};
   const double f = MidiToHz(static_cast<float>(NoteNumber(kNotes[combo - 2])));
-  Buffer b(Samples(0.42), false);
+  Buffer b(Samples(kComboUpSeconds), false);
   for (int strike = 0; strike < 2; ++strike) {
     const int64_t at = Samples(0.07 * strike);
     const double base = f * (strike + 1);
-    const double left = 0.42 - 0.07 * strike;
+    const double left = kComboUpSeconds - 0.07 * strike;
     Glide(b, at, left, Wave::Sine, 0, base, base, 0.5f, 0.12f);
     Glide(b, at, left * 0.5, Wave::Sine, 0, base * 2.76, base * 2.76, 0.15f, 0.04f);  // the bell's clang
   }
@@ -744,17 +767,28 @@ std::shared_ptr<const engine::AudioClip> ComboUpSound(const std::string& name, i
 
 // The combo lost: a deflating slide down, soft and hollow, nothing like the board's knock or metal's crack.
 std::shared_ptr<const engine::AudioClip> ComboLostSound() {
-  Buffer b(Samples(0.45), false);
+  Buffer b(Samples(kComboLost.seconds), false);
   Glide(b, 0, 0.45, Wave::Triangle, 0, 620, 190, 0.7f, 0.2f);
   Glide(b, 0, 0.4, Wave::Pulse, 0.25, 312, 96, 0.18f, 0.15f);
   Glide(b, Samples(0.12), 0.3, Wave::Triangle, 0, 470, 150, 0.35f, 0.12f);
-  return Finish("combo_lost", std::move(b), 0.7f);
+  return Finish(kComboLost.name, std::move(b), 0.7f);
 }
 
 static_assert(SoundBank::kCutVariants == SoundManager::kCutVariants && SoundBank::kComboLevels == SoundManager::kComboLevels,
               "the bank and the player count the cut takes and combo levels alike");
 
 float CutPitch(int combo) { return std::pow(2.0f, 2.0f * static_cast<float>(combo - 1) / 12.0f); }  // 2 semitones a step
+
+// A clip known by name and length only. Its length is worked out as a clip of `samples` samples measures
+// its own, so the placeholder and the synthesised clip are exactly as long.
+SoundBank::Clip Placeholder(const std::string& name, int64_t samples) {
+  engine::AudioClipDef def;
+  def.name = name;
+  def.channels = 1;
+  def.sampleRate = kRate;
+  def.lengthSeconds = static_cast<float>(static_cast<size_t>(samples)) / static_cast<float>(kRate);
+  return engine::AudioClip::Create(std::move(def));
+}
 
 }  // namespace
 
@@ -767,8 +801,8 @@ SoundBank SoundBank::Build() {
   bank.musicGameOver = GameOverMusic();
   bank.button = ButtonSound();
   bank.win = WinSound();
-  bank.loseRight = LoseSound("lose_right", 1.0f, 21);
-  bank.loseLeft = LoseSound("lose_left", 0.75f, 22);
+  bank.loseRight = LoseSound(kLoseRight, 1.0f, 21);
+  bank.loseLeft = LoseSound(kLoseLeft, 0.75f, 22);
   bank.buy = BuySound();
   bank.notEnoughMoney = NotEnoughMoneySound();
   bank.hit = HitSound();
@@ -776,10 +810,30 @@ SoundBank SoundBank::Build() {
   for (int combo = 1; combo <= kComboLevels; ++combo)
     for (int take = 0; take < kCutVariants; ++take)
       bank.cuts[static_cast<size_t>((combo - 1) * kCutVariants + take)] =
-          CutSound("cut_" + std::to_string(combo) + "_" + std::to_string(take), CutPitch(combo), take);
+          CutSound(CutName(combo, take), CutPitch(combo), take);
   for (int combo = 2; combo <= kComboLevels; ++combo)
-    bank.comboUp[static_cast<size_t>(combo - 2)] = ComboUpSound("combo_up_" + std::to_string(combo), combo);
+    bank.comboUp[static_cast<size_t>(combo - 2)] = ComboUpSound(ComboUpName(combo), combo);
   bank.comboLost = ComboLostSound();
+  return bank;
+}
+
+SoundBank SoundBank::Placeholders() {
+  SoundBank bank;
+  bank.musicMenu = Placeholder(kMenuTrack.clipName, MusicSamples(kMenuTrack));
+  bank.musicPlay = Placeholder(kPlayTrack.clipName, MusicSamples(kPlayTrack));
+  bank.musicGameOver = Placeholder(kGameOverTrack.clipName, MusicSamples(kGameOverTrack));
+  bank.musicRage = Placeholder(kRageTrack.clipName, MusicSamples(kRageTrack));
+  SoundBank::Clip* effects[] = {&bank.button, &bank.win, &bank.loseRight, &bank.loseLeft,
+                                &bank.buy,    &bank.notEnoughMoney,     &bank.hit, &bank.comboLost};
+  const EffectSpec specs[] = {kButton, kWin, kLoseRight, kLoseLeft, kBuy, kNotEnoughMoney, kHit, kComboLost};
+  for (size_t i = 0; i < std::size(specs); ++i)
+    *effects[i] = Placeholder(specs[i].name, Samples(specs[i].seconds));
+  for (int combo = 1; combo <= kComboLevels; ++combo)
+    for (int take = 0; take < kCutVariants; ++take)
+      bank.cuts[static_cast<size_t>((combo - 1) * kCutVariants + take)] =
+          Placeholder(CutName(combo, take), Samples(kCutSeconds));
+  for (int combo = 2; combo <= kComboLevels; ++combo)
+    bank.comboUp[static_cast<size_t>(combo - 2)] = Placeholder(ComboUpName(combo), Samples(kComboUpSeconds));
   return bank;
 }
 

@@ -37,6 +37,9 @@ class SoundBank {
 
   // Renders every clip (a few tenths of a second of work in an optimised build).
   static SoundBank Build();
+  // Every clip by its name and length, without samples: what the sound player holds until the bank is
+  // built, and for good where nobody listens (headless runs). The lengths are the built clips' own.
+  static SoundBank Placeholders();
 
   // Gives the sound player every clip.
   void Fill(SoundManager& sound) const;

@@ -20,3 +20,7 @@ void GameData::SaveBestScore(engine::PreferenceStore& store, int32_t newScore) {
   bestScore = newScore;
   store.SetInt(Keys::BestScore, bestScore);
 }
+
+void GameData::StoreBestScore(engine::PreferenceStore& store, int32_t newScore) {
+  if (newScore > store.GetInt(Keys::BestScore, 0)) store.SetInt(Keys::BestScore, newScore);
+}

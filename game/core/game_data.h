@@ -20,6 +20,10 @@ class GameData {
   static void LevelUp(engine::PreferenceStore& store);
   // Only a strictly higher score is kept and written.
   static void SaveBestScore(engine::PreferenceStore& store, int32_t newScore);
+  // Writes `newScore` under "BestScore" when it beats the stored value, and leaves the best in memory as
+  // it was: a level under way (saved as the app goes to the background) still shows and celebrates its
+  // record against the best it set out to beat. SaveBestScore at the level's end takes it in.
+  static void StoreBestScore(engine::PreferenceStore& store, int32_t newScore);
 
  private:
   static inline int32_t level = 0;  // zero until LoadGame

@@ -7,6 +7,7 @@
 #include <glm/common.hpp>
 
 #include "engine/engine.h"
+#include "engine/prefs/preference_store.h"
 #include "game/core/game_data.h"
 #include "game/run/player.h"
 #include "game/level/speed_helper.h"
@@ -116,4 +117,15 @@ void ScoreManager::OnLost() {
   FireRage(false);
 }
 
-void ScoreManager::OnDestroy() { GameData::SaveBestScore(engine().prefs(), score); }
+void ScoreManager::Awake() {
+  // A save while the level is on (the app going to the background, where it may be stopped without an
+  // orderly exit) keeps the score as the best; the frames' saves leave it to the level's end.
+  saveHook = engine().prefs().AddBeforeSave([this] { GameData::StoreBestScore(engine().prefs(), score); },
+                                            engine::PreferenceStore::HookRuns::SaveOnly);
+}
+
+void ScoreManager::OnDestroy() {
+  engine().prefs().RemoveBeforeSave(saveHook);
+  saveHook = 0;
+  GameData::SaveBestScore(engine().prefs(), score);
+}

@@ -46,6 +46,7 @@ class ScoreManager : public engine::ComponentOf<ScoreManager> {
   bool DoubleTap() const;
 
   void Inject(engine::Container& c) override;
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
@@ -61,4 +62,5 @@ class ScoreManager : public engine::ComponentOf<ScoreManager> {
   int32_t combo = 1;
   float comboWaitTimer = 0;
   bool rageMode = false;
+  int saveHook = 0;  // the store's hook that offers the score as the best at a save (the background)
 };

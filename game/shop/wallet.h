@@ -43,10 +43,6 @@ class Wallet : public engine::ComponentOf<Wallet> {
   // Developer coins: no analytics event.
   void AddMoneyTest();
 
-  // The app is going to the background, where it may be stopped without an orderly exit: writes the
-  // balance under "Money" now. Saving the store stays the caller's job.
-  void OnEnterBackground() { WriteMoney(); }
-
   void Inject(engine::Container& c) override;
   void Awake() override;
   void Start() override;

@@ -294,6 +294,9 @@ TEST(SessionScenario, CoinsAreSavedAsTheyComeAndGoingToTheBackgroundWritesTheBes
   run.session->EnterBackground();
   EXPECT_EQ(StoredInt(run.dir.path, Keys::Money, -1), 100 + Config::CoinPerReward);
   EXPECT_EQ(StoredInt(run.dir.path, Keys::BestScore, -1), score.Score());
+  // The screens of this level still measure the run against the best it set out to beat (a win shows
+  // "NEW BEST").
+  EXPECT_EQ(GameData::BestScore(), 3);
   run.Step();  // and the run goes on
   EXPECT_EQ(run.Count(RunEventType::GameOver), 0u);
 }

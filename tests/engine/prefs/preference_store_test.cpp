@@ -237,6 +237,27 @@ TEST_F(PrefStoreTest, BeforeSaveHooksPutTheirValuesInEverySave) {
   EXPECT_DEATH(store.Save(), "called from a before-save hook");
 }
 
+// The frames' saves run the every-save hooks only; a save-only hook waits for Save, and what it wrote goes
+// out with that save.
+TEST_F(PrefStoreTest, SaveOnlyHooksRunAtSaveAndNotAtEachFramesPump) {
+  const std::string dir = NewFolder();
+  PreferenceStore store(dir);
+  store.Load();
+  int everyCalls = 0, saveOnlyCalls = 0;
+  store.AddBeforeSave([&] { ++everyCalls; });
+  store.AddBeforeSave([&] { ++saveOnlyCalls; store.SetInt("BestScore", 12); }, PreferenceStore::HookRuns::SaveOnly);
+  for (int frame = 0; frame < 3; ++frame) store.Pump();
+  EXPECT_EQ(everyCalls, 3);
+  EXPECT_EQ(saveOnlyCalls, 0);
+  EXPECT_FALSE(store.HasKey("BestScore"));
+  ASSERT_TRUE(store.Save());
+  EXPECT_EQ(everyCalls, 4);
+  EXPECT_EQ(saveOnlyCalls, 1);
+  PreferenceStore restarted(dir);
+  restarted.Load();
+  EXPECT_EQ(restarted.GetInt("BestScore"), 12);
+}
+
 // Each damaged main file is set aside, named in exactly one warning, and the backup (or, without one,
 // the defaults) is loaded. The next save must not put the damaged file's place over the backup.
 TEST_F(PrefStoreTest, DamagedMainFileIsKeptAsideReportedOnceAndTheBackupLoads) {

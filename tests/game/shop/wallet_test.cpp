@@ -121,9 +121,8 @@ TEST_F(WalletTest, GoingToTheBackgroundWritesTheBalanceSoAKilledAppKeepsIt) {
   Reward(Product::PlusCoin);
   wallet().ClaimMoney();
 
-  // The app goes to the background: the wallet writes, the app saves the store; then the system stops
-  // the process without an orderly exit, so no wallet is ever destroyed.
-  wallet().OnEnterBackground();
+  // The app goes to the background: it saves the store, whose hook takes the wallet's balance; then the
+  // system stops the process without an orderly exit, so no wallet is ever destroyed.
   ASSERT_TRUE(w.store->Save());
   engine::PreferenceStore relaunched(w.dir.path);
   relaunched.Load();
