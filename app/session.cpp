@@ -48,6 +48,7 @@
 #include "game/screens/pause_menu.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/config.h"
+#include "game/view/game_view.h"
 #include "game/core/brenvo_utils.h"
 #include "game/core/clock.h"
 #include "platform/headless/headless_loop.h"
@@ -280,6 +281,7 @@ bool Session::Init(std::string* error) {
   project.BindInstance<engine::PlatformServices>(device);
   project.BindInstance<Vibration>(st->vibration.get());
   project.BindInstance<RunLog>(&st->log);
+  project.BindNew<engine::SceneView>(std::make_unique<GameView>());  // what a renderer's 3D view draws
   if (options_.today.empty())
     project.BindNew<DeviceClock>(std::make_unique<SystemDeviceClock>());
   else  // a replay plays on the day it was recorded on

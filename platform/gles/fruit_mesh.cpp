@@ -2,7 +2,7 @@
 // cross-sections found by bisection on the field, its cut faces are fans over the same outline.
 #include "platform/gles/fruit_mesh.h"
 
-#include "game/level/sliceable_data.h"
+#include "engine/render/scene_view.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -36,36 +36,36 @@ float SmoothMin(float a, float b, float k) {
 float ClampHeight(float f, float y, float height) { return std::max({f, -y, y - height}); }
 
 struct Shape {
-  FruitShape kind;
+  engine::FruitBody kind;
   glm::vec3 size;
 
   float Field(glm::vec3 p) const {
     const glm::vec3 half = size * 0.5f;
     switch (kind) {
-      case FruitShape::Sphere:
-      case FruitShape::Ellipsoid: {
+      case engine::FruitBody::Sphere:
+      case engine::FruitBody::Ellipsoid: {
         const glm::vec3 q = (p - glm::vec3(0, half.y, 0)) / half;
         return (glm::length(q) - 1.0f) * std::min({half.x, half.y, half.z});
       }
-      case FruitShape::Pear: {
+      case engine::FruitBody::Pear: {
         const float r = std::min(half.x, half.z);
         const float bulb = glm::length(p - glm::vec3(0, r, 0)) - r;
         const float top = glm::length(p - glm::vec3(0, size.y - 0.58f * r, 0)) - 0.58f * r;
         return SmoothMin(bulb, top, 0.35f * r);
       }
-      case FruitShape::Cone: {  // a strawberry: pointed at the bottom, round at the top
+      case engine::FruitBody::Cone: {  // a strawberry: pointed at the bottom, round at the top
         const float t = std::clamp(p.y / size.y, 0.0f, 1.0f);
         const float rmax = std::min(half.x, half.z);
         const float r = t < 0.72f ? rmax * std::pow(t / 0.72f, 0.65f)
                                   : rmax * std::sqrt(std::max(0.0f, 1.0f - std::pow((t - 0.72f) / 0.28f, 2.0f)));
         return ClampHeight(std::sqrt(p.x * p.x + p.z * p.z) - r, p.y, size.y);
       }
-      case FruitShape::Cylinder: {  // a barrel with rounded rims
+      case engine::FruitBody::Cylinder: {  // a barrel with rounded rims
         const float rho = std::sqrt(p.x * p.x + p.z * p.z) / std::min(half.x, half.z);
         const float dy = std::fabs(p.y - half.y) / half.y;
         return (std::pow(std::pow(rho, 4.0f) + std::pow(dy, 4.0f), 0.25f) - 1.0f) * std::min(half.x, half.y);
       }
-      case FruitShape::Banana: {  // a tapered tube along z whose ends curve up
+      case engine::FruitBody::Banana: {  // a tapered tube along z whose ends curve up
         const float u = p.z / half.z;
         if (std::fabs(u) >= 1.0f) return std::fabs(p.z) - half.z + 0.001f;
         const float r0 = std::min(half.x, half.y) * 0.8f;
@@ -218,16 +218,16 @@ void AddStem(MeshData& m, glm::vec3 base, float length, float width, glm::vec4 c
 
 }  // namespace
 
-std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, int detail, bool cutFaces) {
+std::vector<MeshData> BuildFruitPieces(const engine::FruitMeshDesc& fruit, int detail, bool cutFaces) {
   const Detail& level = kDetails[std::clamp(detail, 0, kFruitDetailLevels - 1)];
   const int kSegments = level.segments;
   const int pieces = std::max(1, static_cast<int>(fruit.pieces));
-  const Shape shape{fruit.shape, glm::max(fruit.size, glm::vec3(0.01f))};
+  const Shape shape{fruit.body, glm::max(fruit.size, glm::vec3(0.01f))};
   const float half = shape.size.z * 0.5f;
 
-  const glm::vec4 body = Shiny(fruit.bodyColor, fruit.shape == FruitShape::Banana ? 0.25f : 0.45f);
+  const glm::vec4 body = Shiny(fruit.bodyColor, fruit.body == engine::FruitBody::Banana ? 0.25f : 0.45f);
   // The cut face in the juice's colours: vivid flesh, a paler heart, a thin pale pith under the peel.
-  const glm::vec4 juice = Mix(fruit.colorA, fruit.colorB, 0.15f);
+  const glm::vec4 juice = Mix(fruit.juiceA, fruit.juiceB, 0.15f);
   const glm::vec4 peel = Shiny(Darken(fruit.bodyColor, 0.1f), 0.1f);
   const glm::vec4 pith = Shiny(Lighten(Mix(fruit.bodyColor, juice, 0.5f), 0.55f), 0.05f);
   const glm::vec4 flesh = Shiny(Lighten(juice, 0.1f), 0.6f);
@@ -260,7 +260,7 @@ std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, int detail, b
     std::vector<uint32_t> ids(rings.size() * kSegments);
     for (size_t i = 0; i < rings.size(); ++i) {
       const float u = std::fabs(rings[i].centre.z) / half;
-      const glm::vec4 c = fruit.shape == FruitShape::Banana && u > 0.86f ? tipBrown : body;
+      const glm::vec4 c = fruit.body == engine::FruitBody::Banana && u > 0.86f ? tipBrown : body;
       for (int j = 0; j < kSegments; ++j) {
         const glm::vec3 p = rings[i].points[j];
         glm::vec3 n = shape.Normal(p);
@@ -284,9 +284,9 @@ std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, int detail, b
     if (k == pieces / 2) {
       const glm::vec4 leaf{0.22f, 0.56f, 0.24f, 1.0f};
       const float r = std::min(shape.size.x, shape.size.z) * 0.5f;
-      if (fruit.shape == FruitShape::Cylinder) AddCrown(m, {0, shape.size.y * 0.97f, 0}, r * 0.55f, shape.size.y * 0.45f, 9, leaf);
-      if (fruit.shape == FruitShape::Cone) AddCrown(m, {0, shape.size.y * 0.98f, 0}, r * 0.8f, shape.size.y * 0.12f, 7, leaf);
-      if (fruit.shape == FruitShape::Pear) AddStem(m, {0, shape.size.y * 0.96f, 0}, shape.size.y * 0.13f, r * 0.07f, {0.4f, 0.27f, 0.14f, 1});
+      if (fruit.body == engine::FruitBody::Cylinder) AddCrown(m, {0, shape.size.y * 0.97f, 0}, r * 0.55f, shape.size.y * 0.45f, 9, leaf);
+      if (fruit.body == engine::FruitBody::Cone) AddCrown(m, {0, shape.size.y * 0.98f, 0}, r * 0.8f, shape.size.y * 0.12f, 7, leaf);
+      if (fruit.body == engine::FruitBody::Pear) AddStem(m, {0, shape.size.y * 0.96f, 0}, shape.size.y * 0.13f, r * 0.07f, {0.4f, 0.27f, 0.14f, 1});
     }
   }
   return out;

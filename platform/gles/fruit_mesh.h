@@ -4,11 +4,10 @@
 // leaves the cut visible on both parts. Crowns and stems go with the slab under them.
 #pragma once
 
+#include "engine/render/scene_view.h"
 #include "platform/gles/mesh_data.h"
 
 #include <vector>
-
-class SliceableData;
 
 namespace gles {
 
@@ -23,6 +22,6 @@ inline constexpr float kFruitDetailRadius[kFruitDetailLevels - 1] = {34.0f, 18.0
 // One mesh per piece, in the fruit root's frame (each piece sits at the root's origin). Without
 // `cutFaces` the pieces are closed only by their skin: for a fruit whose pieces are all still in place,
 // where the cut faces lie inside it and never show.
-std::vector<MeshData> BuildFruitPieces(const SliceableData& fruit, int detail = 0, bool cutFaces = true);
+std::vector<MeshData> BuildFruitPieces(const engine::FruitMeshDesc& fruit, int detail = 0, bool cutFaces = true);
 
 }  // namespace gles

@@ -2,7 +2,7 @@
 // rounded tubes.
 #include "platform/gles/knife_mesh.h"
 
-#include "game/level/skin.h"
+#include "engine/render/scene_view.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -29,65 +29,21 @@ constexpr float kFaceTiltDegrees = 20.0f;
 // stations, and only where it bends.
 constexpr float kOutlineTolerance = 0.0015f;
 
-// Heights of spine and edge along the blade, u = 0 at the heel, 1 at the tip.
-struct Profile {
-  float length = 0.7f;
-  float spine = 0.045f, spineSlope = 0.0f;  // y at the heel, change by the tip
-  float edge = -0.17f, edgeSlope = 0.0f;
-  float tipFrom = 1.0f;  // from here on spine and edge meet at tipY; 1: a square end
-  float tipY = 0.0f;
-  float spineEase = 2.0f, edgeEase = 2.0f;  // how the tip curve bends (exponents)
-  float edgeBelly = 0.0f;                   // a belly: extra depth in the middle of the edge
-  float serration = 0.0f;                   // tooth depth (bread knife)
-  int stations = 48;
-
-  static float Ease(float u, float from, float power) {
-    if (from >= 1.0f || u <= from) return 0.0f;
-    return std::pow((u - from) / (1.0f - from), power);
+float Ease(float u, float from, float power) {
+  if (from >= 1.0f || u <= from) return 0.0f;
+  return std::pow((u - from) / (1.0f - from), power);
+}
+float SpineY(const engine::BladeProfile& p, float u) {
+  const float base = p.spine + p.spineSlope * u;
+  return base + (p.tipY - base) * Ease(u, p.tipFrom, p.spineEase);
+}
+float EdgeY(const engine::BladeProfile& p, float u) {
+  float base = p.edge + p.edgeSlope * u - p.edgeBelly * std::sin(glm::pi<float>() * u);
+  if (p.serration > 0) {
+    const float w = u * 38.0f;
+    base += p.serration * std::fabs(w - std::floor(w) - 0.5f) * 2.0f;
   }
-  float SpineY(float u) const {
-    const float base = spine + spineSlope * u;
-    return base + (tipY - base) * Ease(u, tipFrom, spineEase);
-  }
-  float EdgeY(float u) const {
-    float base = edge + edgeSlope * u - edgeBelly * std::sin(glm::pi<float>() * u);
-    if (serration > 0) {
-      const float w = u * 38.0f;
-      base += serration * std::fabs(w - std::floor(w) - 0.5f) * 2.0f;
-    }
-    return base + (tipY - base) * Ease(u, tipFrom, edgeEase);
-  }
-};
-
-Profile ProfileFor(KnifeShape shape) {
-  Profile p;
-  switch (shape) {
-    case KnifeShape::Chef:
-      p.length = 0.72f, p.spine = 0.045f, p.spineSlope = -0.015f, p.edge = -0.175f, p.edgeSlope = 0.03f;
-      p.tipFrom = 0.5f, p.tipY = 0.02f, p.spineEase = 3.0f, p.edgeEase = 1.7f;
-      break;
-    case KnifeShape::Cleaver:
-      p.length = 0.56f, p.spine = 0.05f, p.edge = -0.25f, p.edgeSlope = 0.012f;
-      break;
-    case KnifeShape::Santoku:
-      p.length = 0.64f, p.spine = 0.045f, p.edge = -0.185f, p.edgeSlope = 0.01f;
-      p.tipFrom = 0.58f, p.tipY = -0.165f, p.spineEase = 1.8f, p.edgeEase = 4.0f;
-      break;
-    case KnifeShape::Dagger:
-      p.length = 0.52f, p.spine = 0.008f, p.edge = -0.112f;
-      p.tipFrom = 0.0f, p.tipY = -0.052f, p.spineEase = 1.25f, p.edgeEase = 1.25f;
-      break;
-    case KnifeShape::Bread:
-      p.length = 0.8f, p.spine = 0.035f, p.edge = -0.115f;
-      p.tipFrom = 0.9f, p.tipY = -0.03f, p.spineEase = 1.6f, p.edgeEase = 0.7f, p.serration = 0.012f;
-      p.stations = 160;
-      break;
-    case KnifeShape::Machete:
-      p.length = 0.86f, p.spine = 0.04f, p.spineSlope = -0.02f, p.edge = -0.13f, p.edgeSlope = -0.05f;
-      p.tipFrom = 0.8f, p.tipY = 0.0f, p.spineEase = 2.2f, p.edgeEase = 0.75f;
-      break;
-  }
-  return p;
+  return base + (p.tipY - base) * Ease(u, p.tipFrom, p.edgeEase);
 }
 
 struct Station {
@@ -96,9 +52,9 @@ struct Station {
   glm::vec3 edge[2];
 };
 
-Station MakeStation(const Profile& p, float uSpine, float uEdge) {
+Station MakeStation(const engine::BladeProfile& p, float uSpine, float uEdge) {
   const float xs = kHeelX - p.length * uSpine, xe = kHeelX - p.length * uEdge;
-  const float ys = p.SpineY(uSpine), ye = p.EdgeY(uEdge);
+  const float ys = SpineY(p, uSpine), ye = EdgeY(p, uEdge);
   const float yb = ys + (ye - ys) * kBevelAt;
   const float xb = xs + (xe - xs) * kBevelAt;
   // The blade thins towards the tip.
@@ -151,7 +107,7 @@ std::vector<Station> KeepBends(const std::vector<Station>& fine) {
   return kept;
 }
 
-void AddBlade(MeshData& m, const Profile& p, bool broken, glm::vec4 color) {
+void AddBlade(MeshData& m, const engine::BladeProfile& p, bool broken, glm::vec4 color) {
   const glm::vec4 flat = Shiny(color, 0.85f);
   const glm::vec4 bevel = Shiny(Lighten(color, 0.3f), 1.0f);
   const glm::vec4 spine = Shiny(Darken(color, 0.15f), 0.6f);
@@ -257,22 +213,22 @@ void AddDisc(MeshData& m, glm::vec3 centre, float radius, float facingZ, glm::ve
 
 }  // namespace
 
-MeshData BuildKnifeMesh(const KnifeSkin& skin, KnifeMeshOptions options) {
+MeshData BuildKnifeMesh(const engine::KnifeMeshDesc& knife, KnifeMeshOptions options) {
   MeshData m;
-  const Profile p = ProfileFor(skin.shape);
-  AddBlade(m, p, options.broken, skin.bladeColor);
+  const engine::BladeProfile& p = knife.blade;
+  AddBlade(m, p, options.broken, knife.bladeColor);
 
-  const glm::vec4 metal = Shiny(Darken(skin.bladeColor, 0.2f), 0.9f);
+  const glm::vec4 metal = Shiny(Darken(knife.bladeColor, 0.2f), 0.9f);
   const float handleHalfY = 0.034f, handleHalfZ = 0.026f;
-  const float handleY = skin.shape == KnifeShape::Dagger ? -0.052f : 0.0f;
-  if (skin.shape == KnifeShape::Dagger) {
+  const float handleY = knife.handleY;
+  if (knife.crossguard) {
     // A crossguard instead of a bolster.
     m.AddBox({kHeelX - 0.005f, handleY - 0.1f, -0.03f}, {kHandleStart, handleY + 0.1f, 0.03f}, metal);
   } else {
-    m.AddBox({kHeelX, std::min(p.EdgeY(0.0f) * 0.35f, -0.05f), -0.022f}, {kHandleStart, p.SpineY(0.0f) + 0.01f, 0.022f},
+    m.AddBox({kHeelX, std::min(EdgeY(p, 0.0f) * 0.35f, -0.05f), -0.022f}, {kHandleStart, SpineY(p, 0.0f) + 0.01f, 0.022f},
              metal);
   }
-  AddHandle(m, kHandleStart, kHandleEnd, handleHalfY, handleHalfZ, handleY, skin.handleColor);
+  AddHandle(m, kHandleStart, kHandleEnd, handleHalfY, handleHalfZ, handleY, knife.handleColor);
   const glm::vec4 rivet = Shiny({0.86f, 0.84f, 0.8f, 1.0f}, 1.0f);
   for (float x : {0.36f, 0.45f, 0.54f}) {
     AddDisc(m, {x, handleY, handleHalfZ * 1.13f + 0.001f}, 0.009f, 1.0f, rivet);

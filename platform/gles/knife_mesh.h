@@ -1,13 +1,12 @@
-// A knife skin's model: the blade (by the skin's shape, in its blade colour, with a polished bevel) and the
+// A knife's model: the blade (by its outline, in its blade colour, with a polished bevel) and the
 // handle (with bolster and rivets) in its handle colour. The blade lies across the lane in the x-y plane,
 // its edge down and its flat facing the run camera; the model's origin is the heel of the spine, the
 // blade reaching towards -x and the handle towards +x (or mirrored, for a knife on the left).
 // The broken variant keeps the handle and a blade snapped off at a slant.
 #pragma once
 
+#include "engine/render/scene_view.h"
 #include "platform/gles/mesh_data.h"
-
-class KnifeSkin;
 
 namespace gles {
 
@@ -16,6 +15,6 @@ struct KnifeMeshOptions {
   bool handleLeft = false;  // mirrored: the blade reaches towards +x
 };
 
-MeshData BuildKnifeMesh(const KnifeSkin& skin, KnifeMeshOptions options);
+MeshData BuildKnifeMesh(const engine::KnifeMeshDesc& knife, KnifeMeshOptions options);
 
 }  // namespace gles

@@ -3,8 +3,6 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
-#include "game/level/knife_model.h"
-#include "game/level/sliceable.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -33,6 +31,8 @@ glm::mat4 LookFrom(glm::vec3 eye, glm::vec3 target) {
   return glm::inverse(world);
 }
 
+engine::SceneView* ViewOf(engine::Engine& engine) { return engine.container().TryResolve<engine::SceneView>(); }
+
 }  // namespace
 
 Renderer::Renderer() = default;
@@ -40,7 +40,7 @@ Renderer::~Renderer() = default;
 
 void Renderer::PrepareCpu(engine::Engine& engine) {
   if (cpuReady_) return;
-  if (!deferModels_) scene_.BuildModels(engine);
+  if (!deferModels_) BuildModels(engine);
   std::string fontError;
   if (!font_.Init(&fontError)) engine::Log::Get().Error(fontError);  // the game still plays, without text
   sprites_.Init(font_);
@@ -60,9 +60,16 @@ bool Renderer::Init(engine::Engine& engine, std::string* error) {
 
 void Renderer::BuildDeferredModels(engine::Engine& engine) {
   if (!(deferModels_ || deferIcons_) || !ready_) return;
-  if (deferModels_) scene_.BuildModels(engine);
+  if (deferModels_) BuildModels(engine);
   deferModels_ = deferIcons_ = false;
   DrawIcons(engine);
+}
+
+void Renderer::BuildModels(engine::Engine& engine) {
+  engine::SceneView* view = ViewOf(engine);
+  if (!view) return;
+  view->LoadModels(engine);
+  scene_.SyncModels(view->Models());
 }
 
 void Renderer::ContextLost() {
@@ -84,12 +91,21 @@ void Renderer::Render(engine::Engine& engine, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
-  scene_.Render(engine, width, height, counter);
+  RenderScene(engine, width, height, counter);
   ui_.Render(engine, width, height, counter);
   stats_.drawCalls = counter.calls;
   stats_.triangles = counter.triangles;
   stats_.scene = scene_.stats();
   stats_.ui = ui_.stats();
+}
+
+void Renderer::RenderScene(engine::Engine& engine, int width, int height, DrawCounter& counter) {
+  draw_.Clear();
+  if (engine::SceneView* view = ViewOf(engine)) {
+    view->Collect(engine, draw_);
+    scene_.SyncModels(view->Models());  // models first met this frame
+  }
+  scene_.Render(draw_, width, height, counter);
 }
 
 void Renderer::DrawIcons(engine::Engine& engine) {
@@ -101,26 +117,29 @@ void Renderer::DrawIcons(engine::Engine& engine) {
     float radius;
   };
   std::vector<Icon> icons;
-  for (const auto& o : engine.assets().objects()) {
-    if (auto* s = o->GetComponent<Sliceable>(); s && s->data && !s->data->icon.empty()) {
-      const SliceableData& d = *s->data;
+  const engine::SceneView* view = ViewOf(engine);
+  const std::span<const engine::ModelDesc> models = view ? view->Models() : std::span<const engine::ModelDesc>();
+  for (uint32_t id = 0; id < models.size(); ++id) {
+    const engine::ModelDesc& d = models[id];
+    if (d.icon.empty()) continue;
+    if (d.kind == engine::ModelKind::Fruit) {
       Icon icon{d.icon, {}, {}, 0.0f};
       for (int k = 0;; ++k) {
-        const MeshId id = scene_.FruitPieceMesh(d, k);
-        if (id == kNoMesh) break;
-        icon.models.push_back({id, glm::mat4(1.0f), glm::vec4(1.0f)});
+        const MeshId mesh = scene_.FruitPieceMesh(id, k);
+        if (mesh == kNoMesh) break;
+        icon.models.push_back({mesh, glm::mat4(1.0f), glm::vec4(1.0f)});
       }
-      const glm::vec3 centre(0.0f, d.size.y * 0.5f, 0.0f);
-      icon.radius = glm::length(d.size) * 0.5f;
+      const glm::vec3 size = d.fruit.size;
+      const glm::vec3 centre(0.0f, size.y * 0.5f, 0.0f);
+      icon.radius = glm::length(size) * 0.5f;
       icon.view = LookFrom(centre + glm::normalize(glm::vec3(0.35f, 0.55f, -1.0f)) * icon.radius * 4.2f, centre);
       icons.push_back(std::move(icon));
-    }
-    if (auto* k = o->GetComponent<KnifeModel>(); k && k->skin && !k->skin->icon.empty()) {
-      Icon icon{k->skin->icon, {}, {}, 0.0f};
+    } else if (d.kind == engine::ModelKind::Knife) {
+      Icon icon{d.icon, {}, {}, 0.0f};
       // Shown at a slant, blade up and to the left, as a shop shelf would.
       glm::mat4 m = glm::rotate(glm::mat4(1.0f), glm::radians(-35.0f), glm::vec3(0, 0, 1));
       m = glm::translate(m, glm::vec3(-0.08f, 0.05f, 0.0f));
-      icon.models.push_back({scene_.KnifeMesh(*k->skin, false, false), m, glm::vec4(1.0f)});
+      icon.models.push_back({scene_.KnifeMesh(id, false, false), m, glm::vec4(1.0f)});
       icon.radius = 0.58f;
       icon.view = LookFrom(glm::vec3(0.1f, 0.25f, -2.4f), glm::vec3(0.0f));
       icons.push_back(std::move(icon));
@@ -178,31 +197,34 @@ void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
   glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
 
-  const SliceableData* fruit = nullptr;
-  const KnifeSkin* knife = nullptr;
-  for (const auto& o : engine.assets().objects()) {
-    if (auto* s = o->GetComponent<Sliceable>(); s && s->data && !fruit) fruit = s->data;
-    if (auto* k = o->GetComponent<KnifeModel>(); k && k->skin && !knife) knife = k->skin;
+  // The first fruit and the first knife the view describes (its templates come in catalogue order).
+  const engine::SceneView* source = ViewOf(engine);
+  const std::span<const engine::ModelDesc> described = source ? source->Models() : std::span<const engine::ModelDesc>();
+  int fruit = -1, knife = -1;
+  for (size_t id = 0; id < described.size(); ++id) {
+    if (described[id].kind == engine::ModelKind::Fruit && fruit < 0) fruit = static_cast<int>(id);
+    if (described[id].kind == engine::ModelKind::Knife && knife < 0) knife = static_cast<int>(id);
   }
   std::vector<ModelInstance> models;
-  if (fruit) {
+  if (fruit >= 0) {
     // The pieces drawn just apart, as at the moment of the cut, scaled to a knife's length.
-    const float scale = 0.75f / std::max(0.1f, glm::length(fruit->size));
+    const glm::vec3 fruitSize = described[static_cast<size_t>(fruit)].fruit.size;
+    const float scale = 0.75f / std::max(0.1f, glm::length(fruitSize));
     for (int k = 0;; ++k) {
-      const MeshId id = scene_.FruitPieceMesh(*fruit, k);
+      const MeshId id = scene_.FruitPieceMesh(static_cast<uint32_t>(fruit), k);
       if (id == kNoMesh) break;
       const float side = k == 0 ? -1.0f : 1.0f;
       glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(side * 0.05f, -0.12f, 0.0f));
       m = glm::rotate(m, glm::radians(side * 8.0f), glm::vec3(0, 0, 1));
       m = glm::scale(m, glm::vec3(scale));
-      m = glm::translate(m, glm::vec3(0.0f, -fruit->size.y * 0.5f, 0.0f));
+      m = glm::translate(m, glm::vec3(0.0f, -fruitSize.y * 0.5f, 0.0f));
       models.push_back({id, m, glm::vec4(1.0f)});
     }
   }
-  if (knife) {
+  if (knife >= 0) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(0.02f, 0.1f, -0.35f));
     m = glm::rotate(m, glm::radians(-50.0f), glm::vec3(0, 0, 1));
-    models.push_back({scene_.KnifeMesh(*knife, false, false), m, glm::vec4(1.0f)});
+    models.push_back({scene_.KnifeMesh(static_cast<uint32_t>(knife), false, false), m, glm::vec4(1.0f)});
   }
   // A maskable icon's launcher may keep only the central circle of 80 % of its width.
   const float radius = maskable ? 0.78f : 0.6f;
@@ -248,7 +270,7 @@ bool Renderer::CaptureScene(engine::Engine& engine, int w, int h, std::vector<ui
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     DrawCounter counter;
-    scene_.Render(engine, w, h, counter);
+    RenderScene(engine, w, h, counter);
     ok = ReadPixels(w, h, rgba);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

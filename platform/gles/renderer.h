@@ -2,11 +2,15 @@
 // 3D view (SceneRenderer), then its UI (UiRenderer), with the shop icons drawn from the skins' own models
 // into the sprite atlas. Knows nothing of windows: the caller owns the context and the framebuffer.
 //
+// What the 3D view shows comes from the engine::SceneView bound in the engine's project container (the
+// game's view); without one only the UI is drawn, over the default clear colour.
+//
 // Life: Init in a current context builds the CPU side once (models, font, sprites) and every GL object;
 // when the context is lost, ContextLost forgets the GL names and the next Init rebuilds them from the
 // kept CPU copies. Render draws one frame; stats() tells what it took.
 #pragma once
 
+#include "engine/render/scene_view.h"
 #include "platform/gles/scene_renderer.h"
 #include "platform/gles/ui_renderer.h"
 
@@ -68,12 +72,15 @@ class Renderer {
   bool CaptureScene(engine::Engine& engine, int width, int height, std::vector<uint8_t>* rgba, std::string* error);
 
  private:
+  void BuildModels(engine::Engine& engine);  // the view's templates described and their meshes built
+  void RenderScene(engine::Engine& engine, int width, int height, DrawCounter& counter);  // the view, collected
   void DrawIcons(engine::Engine& engine);
 
   FontAtlas font_;
   SpriteAtlas sprites_;
   SceneRenderer scene_;
   UiRenderer ui_{font_, sprites_};
+  engine::SceneDraw draw_;  // this frame's view, refilled each frame
   bool cpuReady_ = false;
   bool deferModels_ = false;
   bool deferIcons_ = false;

@@ -1,17 +1,17 @@
-// The 3D view of the running scene, found by walking the active scene (and the project scene) each frame:
-// the main Camera's placement (its shake included), the RenderSettings' fog, the theme's gradient line as
-// the backdrop, the track segments of the PlatformManager, fruit pieces (tags "Slice"/"Sliced" under a
-// Sliceable), boards ("Desk"), metal blocks ("Metal"), the finish line ("Finish"), every KnifeModel, soft
-// blob shadows under them, and the live particles of every ParticleSystem (juice, speed lines).
+// The 3D view, drawn from an engine::SceneDraw (what a SceneView collected this frame): the camera's
+// placement, the fog, the backdrop gradient, the placed models, soft blob shadows under them and the live
+// particles of the listed particle systems (juice, speed lines). The models are built from the view's
+// descriptions (SyncModels) the first time they are listed.
 //
 // Draw calls: the backdrop (1), one instanced draw per distinct mesh on screen, shadows (1), particles (1).
-// The walk reuses its buffers: after the first frames a frame allocates nothing.
+// The frame reuses its buffers: after the first frames a frame allocates nothing.
 //
 // Camera convention: the camera looks along its object's +z with +x to the right (the engine's frame);
 // the view matrix mirrors z into GL's eye space, so front faces are clockwise on screen. On screens
 // narrower than 9:16 the vertical field of view widens so the lanes keep their width on screen.
 #pragma once
 
+#include "engine/render/scene_view.h"
 #include "platform/gles/gl.h"
 #include "platform/gles/fruit_mesh.h"
 #include "platform/gles/gl_program.h"
@@ -24,16 +24,7 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-namespace engine {
-class Engine;
-class Gradient;
-class Scene;
-}  // namespace engine
-class KnifeSkin;
-class SliceableData;
 
 namespace gles {
 
@@ -60,20 +51,21 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-  // Builds (on the CPU) the models of every template in the engine's asset scene: the fruit pieces and
-  // knife skins, and the props. Models met later are built when first seen.
-  void BuildModels(engine::Engine& engine);
+  // Builds (on the CPU) the meshes of every model of `models` not built yet, in their order: a fruit's
+  // pieces at each level of detail with and without cut faces, a knife's four variants, a prop.
+  void SyncModels(std::span<const engine::ModelDesc> models);
   bool InitGL(std::string* error);  // GL objects in the current context
   void ContextLost();
   void ReleaseGL();
 
-  // Draws the 3D view into the bound framebuffer (the viewport is set by the caller).
-  void Render(engine::Engine& engine, int width, int height, DrawCounter& counter);
+  // Draws the 3D view into the bound framebuffer (the viewport is set by the caller). The models the
+  // items name must have been synced.
+  void Render(const engine::SceneDraw& draw, int width, int height, DrawCounter& counter);
   const SceneStats& stats() const { return stats_; }
 
-  // Models for other views (shop icons): the meshes and a plain draw with a given camera.
-  MeshId KnifeMesh(const KnifeSkin& skin, bool broken, bool handleLeft);
-  MeshId FruitPieceMesh(const SliceableData& fruit, int piece);  // kNoMesh when out of range
+  // Models for other views (shop icons): the meshes of a synced model and a plain draw with a given camera.
+  MeshId KnifeMesh(uint32_t model, bool broken, bool handleLeft) const;  // kNoMesh unless a knife
+  MeshId FruitPieceMesh(uint32_t model, int piece) const;  // kNoMesh unless a fruit and a piece of it
   const MeshLibrary& meshes() const { return meshes_; }
   // `view` is the inverse of the camera's placement; `flipped` when the projection mirrors the picture.
   void DrawModels(std::span<const ModelInstance> models, const glm::mat4& view, const glm::mat4& projection,
@@ -88,31 +80,25 @@ class SceneRenderer {
     int count = 0;
     float radius = 0.0f;  // half the fruit's largest size, for its size on screen
   };
-  struct KnifeKey {
-    const KnifeSkin* skin;
-    int variant;  // broken * 2 + handleLeft
-    bool operator==(const KnifeKey&) const = default;
-  };
-  struct KnifeKeyHash {
-    size_t operator()(const KnifeKey& k) const { return std::hash<const void*>()(k.skin) ^ static_cast<size_t>(k.variant); }
+  struct Built {  // a model's meshes
+    engine::ModelKind kind = engine::ModelKind::Board;
+    FruitMeshes fruit;               // Fruit
+    MeshId mesh[4] = {kNoMesh, kNoMesh, kNoMesh, kNoMesh};  // a knife's by broken * 2 + handleLeft; a prop's [0]
   };
 
-  const FruitMeshes& FruitFor(const SliceableData& fruit);
-  void Collect(engine::Scene& scene);
   void DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, DrawCounter& counter);
   void DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCounter& counter);
   void DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3 eye, int first, int count, DrawCounter& counter);
   void SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fog);
+  MeshId Add(const MeshData& data, bool matt);
   // Wide, nearly matt surfaces (track, boards, the finish line) are lit wholly per vertex: their
   // highlight is too faint to see, and they cover most of the screen.
-  bool Matt(MeshId mesh) const;
+  bool Matt(MeshId mesh) const { return matt_[static_cast<size_t>(mesh)] != 0; }
   bool DrawOrder(MeshId a, MeshId b) const;  // matt first (one program switch), then by mesh
 
   MeshLibrary meshes_;
-  std::unordered_map<const SliceableData*, FruitMeshes> fruit_;
-  std::unordered_map<KnifeKey, MeshId, KnifeKeyHash> knives_;
-  MeshId board_ = kNoMesh, metal_ = kNoMesh, finish_ = kNoMesh, track_ = kNoMesh;
-  bool modelsBuilt_ = false;
+  std::vector<Built> built_;   // by model index
+  std::vector<uint8_t> matt_;  // by mesh
 
   // GL objects.
   GLuint meshProgram_ = 0, mattProgram_ = 0, quadProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;

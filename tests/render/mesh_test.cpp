@@ -10,6 +10,7 @@
 #include "game/level/skin.h"
 #include "game/level/sliceable_data.h"
 #include "game/core/game_layout.h"
+#include "game/view/model_looks.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(FruitMesh, PiecesAreTheSlabsOfTheFruitWithCutFacesBetweenThem) {
       fruit.size = c.size;
       fruit.pieces = c.pieces;
       fruit.bodyColor = {0.9f, 0.2f, 0.2f, 1};
-      const auto pieces = gles::BuildFruitPieces(fruit, detail, cutFaces);
+      const auto pieces = gles::BuildFruitPieces(FruitLook(fruit), detail, cutFaces);
       ASSERT_EQ(static_cast<int>(pieces.size()), c.pieces);
       size_t triangles = 0;
       for (const gles::MeshData& m : pieces) triangles += m.TriangleCount();
@@ -112,9 +113,9 @@ TEST(KnifeMesh, EveryShapeInBothHandsWholeAndBroken) {
     SCOPED_TRACE(std::string(KnifeShapeName(shape)));
     KnifeSkin skin("Test");
     skin.shape = shape;
-    const gles::MeshData right = gles::BuildKnifeMesh(skin, {false, false});
-    const gles::MeshData left = gles::BuildKnifeMesh(skin, {false, true});
-    const gles::MeshData broken = gles::BuildKnifeMesh(skin, {true, false});
+    const gles::MeshData right = gles::BuildKnifeMesh(KnifeLook(skin), {false, false});
+    const gles::MeshData left = gles::BuildKnifeMesh(KnifeLook(skin), {false, true});
+    const gles::MeshData broken = gles::BuildKnifeMesh(KnifeLook(skin), {true, false});
     for (const gles::MeshData* m : {&right, &left, &broken}) EXPECT_EQ(InwardTriangles(*m), 0);
     // The blade reaches across the lane from the handle side; the left hand is the mirror image.
     EXPECT_LT(right.BoundsMin().x, -0.2f);
@@ -130,10 +131,10 @@ TEST(KnifeMesh, EveryShapeInBothHandsWholeAndBroken) {
 }
 
 TEST(PropMeshes, WoundOutwardsAndTheSizeOfTheirVolumes) {
-  const gles::MeshData board = gles::BuildBoardMesh(LevelLayout::kDeskSize);
-  const gles::MeshData metal = gles::BuildMetalMesh(LevelLayout::kMetalSize);
-  const gles::MeshData finish = gles::BuildFinishMesh(LevelLayout::kFinishSize);
-  const gles::MeshData track = gles::BuildTrackSegmentMesh(GameLayout::kSegmentSize);
+  const gles::MeshData board = gles::BuildBoardMesh(PropLook(engine::ModelKind::Board).size);
+  const gles::MeshData metal = gles::BuildMetalMesh(PropLook(engine::ModelKind::Metal).size);
+  const gles::MeshData finish = gles::BuildFinishMesh(PropLook(engine::ModelKind::Finish).size);
+  const gles::MeshData track = gles::BuildTrackSegmentMesh(PropLook(engine::ModelKind::TrackSegment).size);
   for (const gles::MeshData* m : {&board, &metal, &finish, &track}) EXPECT_EQ(InwardTriangles(*m), 0);
   // Obstacles stand on their origin and fill their volumes, so what the knife meets is what shows.
   EXPECT_NEAR(board.BoundsMin().y, 0.0f, 1e-4f);

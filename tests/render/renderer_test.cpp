@@ -19,10 +19,12 @@
 #include "game/core/const.h"
 #include "game/level/level_templates.h"
 #include "game/level/sliceable_data.h"
+#include "game/view/game_view.h"
 
 #include <glm/gtc/quaternion.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace render_test {
@@ -59,6 +61,7 @@ class RendererTest : public render_test::DisplayTest {
     fruit.bodyColor = {0.85f, 0.1f, 0.1f, 1};
     fruit.colorA = fruit.colorB = {0.1f, 0.85f, 0.1f, 1};  // green flesh under a red skin
     fruitTemplate = &BuildFruitTemplate(eng.assets(), fruit);
+    eng.container().BindNew<engine::SceneView>(std::make_unique<GameView>());  // as the game's session binds it
     ASSERT_TRUE(renderer.Init(eng, &error)) << error;
   }
   void TearDown() override {

@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/render_settings.h"
+#include "game/view/game_view.h"
 
 #include <SDL2/SDL.h>
 
@@ -51,6 +52,7 @@ class WindowedLoopTest : public render_test::DisplayTest {};
 
 TEST_F(WindowedLoopTest, BackgroundPausesAndSavesAResetRebuildsAndTheShotIsWritten) {
   engine::Engine eng;
+  eng.container().BindNew<engine::SceneView>(std::make_unique<GameView>());  // as the game's session binds it
   eng.RegisterScene("Test", BuildScene);
   eng.LoadScene("Test");
   render_test::ScratchDir dir;
