@@ -66,6 +66,8 @@ std::shared_ptr<const engine::AnimatorController> PulseController() {
   return ctrl;
 }
 
+}  // namespace
+
 Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool main) {
   GameObject& k = s.CreateObject(std::string(main ? GameLayout::kMainKnifeName : GameLayout::kSecondKnifeName), &rig);
   const glm::vec3 anchor = main ? LevelLayout::kMainLaneAnchor : LevelLayout::kSecondLaneAnchor;
@@ -116,6 +118,8 @@ Player& BuildKnife(Scene& s, GameObject& rig, const GameContent& content, bool m
   reachObj.AddComponent<FinishReach>().player = &p;
   return p;
 }
+
+namespace {
 
 // The menu's coin balance: at the top right, above the HUD's combo badge.
 constexpr glm::vec2 kMenuCoinsOffset{-215.0f, -70.0f};

@@ -12,8 +12,10 @@
 #include "game/level/catalogue_loader.h"
 #include "game/level/level_templates.h"
 
+class Player;
 namespace engine {
 class AudioMixer;
+class GameObject;
 class Scene;
 }  // namespace engine
 
@@ -35,3 +37,6 @@ GameContent MakeGameContent(LevelCatalogues& catalogues, const LevelTemplates& t
 void BuildGameScene(engine::Scene& scene, const GameContent& content);
 // The run alone (no menu, end screens, shops or controller): for tests of the run and of single screens.
 void BuildRunScene(engine::Scene& scene, const GameContent& content);
+// One knife under `rig` ("MainKnife" on the right lane, or "SecondKnife"): its blade, skin model, juice,
+// animator, Player and finish reach. Part of the run; the run's tests build their knives with it.
+Player& BuildKnife(engine::Scene& scene, engine::GameObject& rig, const GameContent& content, bool main);
