@@ -3,6 +3,7 @@
 // rebuilds the renderer and the picture is still right.
 #include "platform/sdl/windowed_loop.h"
 #include "tests/render/render_support.h"
+#include "tests/support/temp_dir.h"
 
 #include "engine/engine.h"
 #include "engine/render/camera.h"
@@ -53,7 +54,7 @@ TEST_F(WindowedLoopTest, BackgroundPausesAndSavesAResetRebuildsAndTheShotIsWritt
   engine::Engine eng;
   eng.RegisterScene("Test", BuildScene);
   eng.LoadScene("Test");
-  render_test::ScratchDir dir;
+  TempDir dir;
   platform::sdl::WindowedOptions o;
   o.window.width = 200;
   o.window.height = 360;
