@@ -1,5 +1,6 @@
-// Test support for the run: a small Game-like scene (score, goal, rig with camera and shake, both knives,
-// two touch halves) and the sound player; laid objects stand at x = 50, so only a test's calls touch knives.
+// Test support for the run: a small Game-like scene (score, goal, rig with camera and shake, the game's own
+// two knives, two touch halves) and the program's sound player; laid objects stand at x = 50, so only a
+// test's calls touch knives.
 #pragma once
 
 #include "engine/animation/animator.h"
