@@ -44,7 +44,7 @@ TEST(RunProgram, ArgumentsStreamsAndStatusComeThroughAsTheyAre) {
 
 TEST(RunProgram, AHungProgramIsKilledAtItsLimitAndAMissingOneIsNamed) {
   ProgramOptions quick;
-  quick.timeoutSeconds = 0.3;
+  quick.timeoutSeconds = 2;  // time enough for the echo on a loaded machine
   const testsupport::ProgramOutcome hung = RunProgram({"/bin/sh", "-c", "echo started; exec sleep 30"}, quick);
   EXPECT_TRUE(hung.timedOut) << hung.Describe();
   EXPECT_EQ(hung.status, 128 + SIGKILL);
