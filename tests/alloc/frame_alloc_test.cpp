@@ -18,7 +18,7 @@
 #include "game/core/run_log.h"
 #include "game/scoring/score_manager.h"
 #include "sdk/dispatch/clock.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

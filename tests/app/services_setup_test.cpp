@@ -5,6 +5,8 @@
 #include "app/services_setup.h"
 
 #include "app/options.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
@@ -20,12 +22,12 @@
 #include "sdk/dispatch/clock.h"
 
 #include "tests/game/services/local_server.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include "game/flow/project_installer.h"
 #include "game/level/catalogue_loader.h"
-#include "game/audio/sound_manager.h"
+#include "game/audio/sound_player_template.h"
 #include "game/services/services_template.h"
 #include "sdk/settings/game_settings.h"
 
@@ -64,6 +66,7 @@ struct Program {
   RunLog log;
   std::unique_ptr<app::Services> services;  // goes after the engine, as in the program
   engine::Engine eng;
+  std::shared_ptr<engine::AudioMixer> mixer;
   int goalAtLoad = -1;
   double loadedAt = -1;
 
@@ -83,9 +86,8 @@ struct Program {
     auto settings = sdk::settings::LoadGameSettings(DefaultAssetFolder() + "/settings.json");
     EXPECT_TRUE(settings.ok()) << settings.error;
     installer.modulesTemplate = &Brenvo::BuildServicesTemplate(eng, settings.settings);
-    engine::GameObject& sound = eng.assets().CreateObject("SoundManager");
-    sound.AddComponent<SoundManager>();
-    installer.soundManagerTemplate = &sound;
+    mixer = engine::AudioSystem::Of(eng).CreateMixer("Mixer");
+    installer.soundManagerTemplate = &BuildSoundManagerTemplate(eng.assets(), *mixer);
     installer.InstallBindings(eng);
     eng.RegisterScene(std::string(Const::SceneGame), [this](engine::Scene&) {
       goalAtLoad = LevelAim::GoalForLevel(1);

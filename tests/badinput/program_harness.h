@@ -2,15 +2,14 @@
 // so that a bad-input case can say exactly what the program printed, how it ended and what it changed.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "tests/support/program.h"
 
 namespace badinput {
 
@@ -56,37 +55,13 @@ inline std::string Changes(const Snapshot& before, const Snapshot& after) {
   return out;
 }
 
-struct Outcome {
-  int status = -1;                    // the exit status; -1 when the program did not exit normally
-  std::vector<std::string> errLines;  // what it wrote to stderr, line by line
-  std::string err;
+using Outcome = testsupport::ProgramOutcome;
 
-  // The stderr lines holding `fragment`.
-  int Count(const std::string& fragment) const {
-    int n = 0;
-    for (const std::string& l : errLines) n += l.find(fragment) != std::string::npos;
-    return n;
-  }
-};
-
-inline std::string ShellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs twinchop with `args`, stdout dropped, stderr kept in `errFile`; a run that hangs is stopped.
-inline Outcome RunProgram(const std::vector<std::string>& args, const std::string& errFile) {
-  std::string command = "timeout -k 5 120 " + ShellQuote(TWINCHOP_BINARY);
-  for (const std::string& a : args) command += " " + ShellQuote(a);
-  command += " >/dev/null 2>" + ShellQuote(errFile);
-  const int raw = std::system(command.c_str());
-  Outcome o;
-  if (raw != -1 && WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
-  o.err = ReadBytes(errFile);
-  std::istringstream in(o.err);
-  for (std::string line; std::getline(in, line);) o.errLines.push_back(line);
-  return o;
+// Runs twinchop with `args` (stdout dropped, stderr kept); a run that hangs is stopped at the time limit.
+inline Outcome RunGame(const std::vector<std::string>& args, testsupport::ProgramOptions options = {}) {
+  std::vector<std::string> argv = {TWINCHOP_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testsupport::RunProgram(argv, options);
 }
 
 }  // namespace badinput

@@ -3,7 +3,7 @@
 // checks its exit status, what it printed on stderr and every byte of the data folder afterwards.
 #include "tests/badinput/program_harness.h"
 #include "tests/game/services/local_server.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -51,9 +51,9 @@ json ReadReport(const std::string& path) {
 void ExpectRefused(const Outcome& o, const std::string& fragment, const Snapshot& before,
                    const Snapshot& after) {
   EXPECT_EQ(o.status, 2) << o.err;
-  ASSERT_EQ(o.errLines.size(), 1u) << o.err;
-  EXPECT_EQ(o.errLines[0].rfind("twinchop: ", 0), 0u) << o.errLines[0];
-  EXPECT_NE(o.errLines[0].find(fragment), std::string::npos) << o.errLines[0];
+  ASSERT_EQ(o.ErrLines().size(), 1u) << o.err;
+  EXPECT_EQ(o.ErrLines()[0].rfind("twinchop: ", 0), 0u) << o.ErrLines()[0];
+  EXPECT_NE(o.ErrLines()[0].find(fragment), std::string::npos) << o.ErrLines()[0];
   EXPECT_EQ(Changes(before, after), "");
 }
 
@@ -97,13 +97,12 @@ TEST(ProgramBadInput, RefusedCommandLinesNameTheOptionAndTouchNothing) {
   };
   TempDir dir;
   const std::string data = SeededFolder(dir);
-  const std::string err = dir.File("err.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     const Snapshot before = Take(data);
     std::vector<std::string> args = {"--headless", "--data-dir", data};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Outcome o = RunProgram(args, err);
+    const Outcome o = RunGame(args);
     ExpectRefused(o, c.fragment, before, Take(data));
   }
 }
@@ -180,9 +179,8 @@ TEST(ProgramBadInput, BadFilesOnTheCommandLineAreNamedOnOneLineAndTouchNothing) 
     const std::vector<std::string> extra = c.make(dir);
     args.insert(args.end(), extra.begin(), extra.end());  // a later --data-dir wins
     const Snapshot before = Take(dir.path);
-    const Outcome o = RunProgram(args, dir.path + ".err");
+    const Outcome o = RunGame(args);
     ExpectRefused(o, c.fragment, before, Take(dir.path));
-    fs::remove(dir.path + ".err");
   }
 }
 
@@ -255,10 +253,9 @@ TEST(ProgramBadInput, DamagedStoredValuesAreKeptAsideAndTheRunGoesOn) {
     const std::string data = SeededFolder(dir);
     WriteBytes(data + "/" + c.file, c.bytes);
     const std::string report = dir.File("report.json");
-    const Outcome o = RunProgram({"--headless", "--frames", "150", "--data-dir", data, "--report", report},
-                                 dir.File("err.txt"));
+    const Outcome o = RunGame({"--headless", "--frames", "150", "--data-dir", data, "--report", report});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.Count(c.logged), 1) << o.err;
+    EXPECT_EQ(o.CountErr(c.logged), 1) << o.err;
     const std::string kept = ReadBytes(data + "/" + c.keptAs);
     EXPECT_TRUE(std::string(c.keptAs) == c.file ? kept.rfind(c.bytes, 0) == 0 : kept == c.bytes)
         << "the damaged bytes are kept as " << c.keptAs;
@@ -283,9 +280,9 @@ TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOne
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizer's shadow memory needs terabytes of address space: there the read's own cap is checked
   // by its line and the clean exit alone.
-  const std::string kMemoryLimit;
+  const uint64_t kMemoryLimit = 0;
 #else
-  const std::string kMemoryLimit = "ulimit -v 2097152; ";
+  const uint64_t kMemoryLimit = uint64_t{2} << 30;
 #endif
   struct Case {
     const char* what;
@@ -340,15 +337,15 @@ TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOne
     const std::string outside = dir.File("outside.txt");
     WriteBytes(outside, "not the game's\n");
     c.plant(data + "/" + c.file, outside);
-    const std::string err = dir.File("err.txt");
-    const std::string command = kMemoryLimit + "timeout -k 5 20 " + ShellQuote(TWINCHOP_BINARY) +
-                                " --headless --bot --frames 150 --data-dir " + ShellQuote(data) +
-                                " --remote-config " + ShellQuote(server.Url("/t.json")) + " >/dev/null 2>" +
-                                ShellQuote(err);
-    const int raw = std::system(command.c_str());
-    const std::string log = ReadBytes(err);
-    ASSERT_TRUE(WIFEXITED(raw)) << log;
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << log;
+    testsupport::ProgramOptions limits;
+    limits.memoryLimitBytes = kMemoryLimit;
+    limits.timeoutSeconds = 20;
+    const Outcome o = RunGame({"--headless", "--bot", "--frames", "150", "--data-dir", data, "--remote-config",
+                                  server.Url("/t.json")},
+                                 limits);
+    const std::string& log = o.err;
+    ASSERT_TRUE(o.status >= 0 && o.status < 128) << "ended by a signal or the time limit: " << o.Describe();
+    EXPECT_EQ(o.status, 0) << log;
     if (*c.logged) {
       std::istringstream lines(log);
       int count = 0;
@@ -390,11 +387,10 @@ TEST(ProgramBadInput, WrongTypedStoredValuesAreNamedAndTheFileKeptAside) {
     const std::string bytes = R"({"format":1,"values":{)" + c.values + "}}";
     WriteBytes(data + "/prefs.json", bytes);
     const std::string report = dir.File("report.json");
-    const Outcome o = RunProgram({"--headless", "--frames", "150", "--data-dir", data, "--report", report},
-                                 dir.File("err.txt"));
+    const Outcome o = RunGame({"--headless", "--frames", "150", "--data-dir", data, "--report", report});
     EXPECT_EQ(o.status, 0) << o.err;
-    for (const std::string& key : c.named) EXPECT_EQ(o.Count("\"" + key + "\" holds"), 1) << key << "\n" << o.err;
-    EXPECT_EQ(o.Count(" holds "), static_cast<int>(c.named.size())) << o.err;
+    for (const std::string& key : c.named) EXPECT_EQ(o.CountErr("\"" + key + "\" holds"), 1) << key << "\n" << o.err;
+    EXPECT_EQ(o.CountErr(" holds "), static_cast<int>(c.named.size())) << o.err;
     if (c.named.empty()) {
       EXPECT_FALSE(fs::exists(data + "/prefs.json.damaged"));
     } else {
@@ -434,12 +430,11 @@ TEST(ProgramBadInput, LinksPlantedInTheDataFolderAreNotFollowed) {
     // Long enough for the level's start and a save as it goes: the shop is opened and closed.
     const std::string script = dir.File("s.txt");
     WriteBytes(script, "2.5 tap dev_add_coins\n");
-    const Outcome o = RunProgram({"--headless", "--dev", "--frames", "200", "--data-dir", data, "--script", script,
-                                  "--report", report},
-                                 dir.File("err.txt"));
+    const Outcome o = RunGame({"--headless", "--dev", "--frames", "200", "--data-dir", data, "--script", script,
+                                  "--report", report});
     EXPECT_EQ(o.status, c.status) << o.err;
     if (*c.logged) {
-      EXPECT_EQ(o.Count(c.logged), 1) << o.err;
+      EXPECT_EQ(o.CountErr(c.logged), 1) << o.err;
     }
     EXPECT_EQ(ReadBytes(outside), R"({"format":1,"values":{"Level":9}})");
     if (c.status != 0) continue;
@@ -493,12 +488,11 @@ TEST(ProgramBadInput, UnreadableTuningDocumentsKeepTheStoredValues) {
     TempDir dir;
     const std::string data = SeededFolder(dir);
     const std::string report = dir.File("report.json");
-    const Outcome o = RunProgram({"--headless", "--frames", "200", "--data-dir", data, "--remote-config",
-                                  server.Url(paths[i]), "--report", report},
-                                 dir.File("err.txt"));
+    const Outcome o = RunGame({"--headless", "--frames", "200", "--data-dir", data, "--remote-config",
+                                  server.Url(paths[i]), "--report", report});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.Count("remote config: "), 1) << o.err;
-    EXPECT_EQ(o.Count(c.logged), 1) << o.err;
+    EXPECT_EQ(o.CountErr("remote config: "), 1) << o.err;
+    EXPECT_EQ(o.CountErr(c.logged), 1) << o.err;
     EXPECT_EQ(ReadBytes(data + "/remote_config.json"), kTuning);
     const json r = ReadReport(report);
     ASSERT_TRUE(r.is_object() && !r["attempts"].empty()) << o.err;
@@ -553,22 +547,21 @@ TEST(ProgramBadInput, WrongTypedAndSenselessTuningValuesAreRefusedAndPlayedThrou
     TempDir dir;
     const std::string report = dir.File("report.json");
     const Outcome o =
-        RunProgram({"--headless", "--bot", "--max-seconds", cases[i].seconds, "--data-dir", dir.File("data"),
-                    "--remote-config", server.Url("/t" + std::to_string(i) + ".json"), "--report", report},
-                   dir.File("err.txt"));
+        RunGame({"--headless", "--bot", "--max-seconds", cases[i].seconds, "--data-dir", dir.File("data"),
+                    "--remote-config", server.Url("/t" + std::to_string(i) + ".json"), "--report", report});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.Count("Remote data loaded and ready"), 1) << o.err;
+    EXPECT_EQ(o.CountErr("Remote data loaded and ready"), 1) << o.err;
     const json r = ReadReport(report);
     ASSERT_TRUE(r.is_object() && !r["attempts"].empty()) << o.err;
     EXPECT_TRUE(r["attempts"][0]["score"].is_number_integer());
     if (cases[i].goal != 0) {
       EXPECT_EQ(r["attempts"][0]["goal"], cases[i].goal);
     }
-    EXPECT_EQ(o.Count("is refused"), cases[i].refused) << o.err;
+    EXPECT_EQ(o.CountErr("is refused"), cases[i].refused) << o.err;
     // What was refused is not kept for a later launch either.
     const json stored = json::parse(ReadBytes(dir.File("data/remote_config.json")), nullptr, false);
     ASSERT_TRUE(stored.is_object() && stored["values"].is_object());
-    for (const std::string& line : o.errLines) {
+    for (const std::string& line : o.ErrLines()) {
       const std::size_t at = line.find("remote config: '");
       if (at == std::string::npos || line.find("is refused") == std::string::npos) continue;
       const std::size_t start = at + 16;
@@ -588,11 +581,10 @@ TEST(ProgramBadInput, AFolderThatCannotBeSavedIntoFailsOnOneLineAndKeepsTheLastS
   fs::create_directory(data + "/prefs.json.bak");
   WriteBytes(data + "/prefs.json.bak/keep", "x");
   const std::string report = dir.File("report.json");
-  const Outcome o = RunProgram({"--headless", "--frames", "200", "--data-dir", data, "--report", report},
-                               dir.File("err.txt"));
+  const Outcome o = RunGame({"--headless", "--frames", "200", "--data-dir", data, "--report", report});
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(o.Count("twinchop: "), 1) << o.err;
-  EXPECT_EQ(o.Count("twinchop: could not save progress in '" + data + "'"), 1) << o.err;
+  EXPECT_EQ(o.CountErr("twinchop: "), 1) << o.err;
+  EXPECT_EQ(o.CountErr("twinchop: could not save progress in '" + data + "'"), 1) << o.err;
   EXPECT_EQ(ReadBytes(data + "/prefs.json"), kPrefs);
   EXPECT_EQ(ReadBytes(data + "/prefs.json.bak/keep"), "x");
   const json r = ReadReport(report);

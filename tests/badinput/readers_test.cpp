@@ -8,7 +8,7 @@
 #include "sdk/dispatch/worker.h"
 
 #include "tests/badinput/program_harness.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

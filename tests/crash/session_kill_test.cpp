@@ -11,7 +11,8 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/prefs/save_journal.h"
 
-#include "tests/crash/child_process.h"
+#include "tests/crash/folder_watch.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -48,34 +49,6 @@ std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// A scratch folder that stays behind when the test failed, for a look at what the kill left.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "crash-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Scratch() {
-    if (path_.empty()) return;
-    if (::testing::Test::HasFailure()) {
-      std::printf("the folders are kept in %s\n", path_.c_str());
-      return;
-    }
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const std::string& path() const { return path_; }
-  std::string Folder(const std::string& name) const {
-    fs::create_directories(path_ + "/" + name);
-    return path_ + "/" + name;
-  }
-
- private:
-  std::string path_;
-};
 
 // The journal's documents in order, read as it grows. An entry cut short by a kill is not a document (its
 // rename never ran); the next entry starts on a line of its own after it.
@@ -244,14 +217,14 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
   const std::uint64_t seed = EnvNumber("TWINCHOP_CRASH_SEED", 1);
   constexpr auto kSessionLimit = std::chrono::seconds(120);  // a session that runs longer hangs
   const auto began = Clock::now();
-  Scratch scratch;
-  ASSERT_FALSE(scratch.path().empty());
+  TempDir scratch(TempDir::Keep::AfterFailure);
+  ASSERT_FALSE(scratch.path.empty());
   const std::string dir = scratch.Folder("data");
-  const std::string copy = scratch.path() + "/opened";
-  const std::string script = scratch.path() + "/session.script";
-  const std::string output = scratch.path() + "/output.txt";
-  const std::string journalPath = scratch.path() + "/journal";
-  const std::string changesPath = scratch.path() + "/changes";
+  const std::string copy = scratch.path + "/opened";
+  const std::string script = scratch.path + "/session.script";
+  const std::string output = scratch.path + "/output.txt";
+  const std::string journalPath = scratch.path + "/journal";
+  const std::string changesPath = scratch.path + "/changes";
   std::ofstream(script) << SessionScript();
   const std::vector<std::pair<std::string, std::string>> env = {
       {engine::JournalingFileOps::kEnvironmentVariable, journalPath},
@@ -399,12 +372,12 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
 // game as it is then, as a save at exit would: a purchase is never stored without its price, which a kill
 // would otherwise turn into a free item with the coins still there.
 TEST(SavedSession, ASaveInTheMiddleOfASceneHoldsTheCoinsAsTheyAreThen) {
-  Scratch scratch;
-  ASSERT_FALSE(scratch.path().empty());
+  TempDir scratch(TempDir::Keep::AfterFailure);
+  ASSERT_FALSE(scratch.path.empty());
   const std::string dir = scratch.Folder("data");
-  const std::string journal = scratch.path() + "/journal";
-  const std::string script = scratch.path() + "/session.script";
-  const std::string output = scratch.path() + "/output.txt";
+  const std::string journal = scratch.path + "/journal";
+  const std::string script = scratch.path + "/session.script";
+  const std::string output = scratch.path + "/output.txt";
   // Coins, a purchase, then the popup's save; nothing changes after it until the exit saves again.
   std::ofstream(script) << "2.05 tap dev_add_coins\n2.1 tap shop_knife_open\n2.15 tap unlock\n"
                            "2.2 tap shop_knife_close\n2.3 tap dev_rate\n";
@@ -444,11 +417,11 @@ TEST(SavedSession, ASaveInTheMiddleOfASceneHoldsTheCoinsAsTheyAreThen) {
 TEST(SavedSession, StopSignalsSaveAndExitCleanly) {
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
-    Scratch scratch;
-    ASSERT_FALSE(scratch.path().empty());
+    TempDir scratch(TempDir::Keep::AfterFailure);
+    ASSERT_FALSE(scratch.path.empty());
     const std::string dir = scratch.Folder("data");
-    const std::string report = scratch.path() + "/report.json";
-    const std::string output = scratch.path() + "/output.txt";
+    const std::string report = scratch.path + "/report.json";
+    const std::string output = scratch.path + "/output.txt";
     ChildProcess child;
     std::string error;
     ASSERT_TRUE(child.Start({TWINCHOP_BINARY, "--headless", "--bot", "--levels", "40", "--max-seconds", "6000",
@@ -478,11 +451,11 @@ TEST(SavedSession, StopSignalsSaveAndExitCleanly) {
 // One writer per data folder: copies started while one plays refuse to start with one line and write
 // nothing (no save, no temp file); the one playing keeps the store whole.
 TEST(SavedSession, ASecondCopyOnTheSameFolderRefusesToStart) {
-  Scratch scratch;
-  ASSERT_FALSE(scratch.path().empty());
+  TempDir scratch(TempDir::Keep::AfterFailure);
+  ASSERT_FALSE(scratch.path.empty());
   const std::string dir = scratch.Folder("data");
-  const std::string output = scratch.path() + "/output.txt";
-  const std::string journal = scratch.path() + "/journal";
+  const std::string output = scratch.path + "/output.txt";
+  const std::string journal = scratch.path + "/journal";
   ChildProcess first;
   std::string error;
   ASSERT_TRUE(first.Start({TWINCHOP_BINARY, "--headless", "--bot", "--levels", "40", "--max-seconds", "6000",
@@ -498,15 +471,15 @@ TEST(SavedSession, ASecondCopyOnTheSameFolderRefusesToStart) {
     others.push_back(std::make_unique<ChildProcess>());
     ASSERT_TRUE(others.back()->Start(
         {TWINCHOP_BINARY, "--headless", "--bot", "--levels", "3", "--data-dir", dir},
-        {{engine::JournalingFileOps::kEnvironmentVariable, scratch.path() + "/journal" + std::to_string(i)}},
-        scratch.path() + "/other" + std::to_string(i) + ".txt", &error))
+        {{engine::JournalingFileOps::kEnvironmentVariable, scratch.path + "/journal" + std::to_string(i)}},
+        scratch.path + "/other" + std::to_string(i) + ".txt", &error))
         << error;
   }
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(others[static_cast<std::size_t>(i)]->Wait(), 2);
-    const std::string said = ReadText(scratch.path() + "/other" + std::to_string(i) + ".txt");
+    const std::string said = ReadText(scratch.path + "/other" + std::to_string(i) + ".txt");
     EXPECT_EQ(said, "twinchop: the data folder '" + dir + "' is in use by another copy of the game\n");
-    EXPECT_FALSE(fs::exists(scratch.path() + "/journal" + std::to_string(i))) << "it saved something";
+    EXPECT_FALSE(fs::exists(scratch.path + "/journal" + std::to_string(i))) << "it saved something";
   }
   ASSERT_TRUE(first.Signal(SIGTERM));
   ASSERT_EQ(first.Wait(), 0) << ReadText(output);

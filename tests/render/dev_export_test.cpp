@@ -1,6 +1,7 @@
 // The developer panel's picture export in the window: two presses of its PNG control write 0.png and
 // 1.png into the data folder, each a picture of the running scene, with their "path = ..." log lines.
 #include "tests/render/render_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,14 @@ namespace {
 class DeveloperExport : public render_test::DisplayTest {};
 
 TEST_F(DeveloperExport, TwoPressesWriteZeroAndOnePngWithTheirPaths) {
-  render_test::ScratchDir data;
+  TempDir data;
   std::ofstream(data.File("script.txt")) << "3.0 tap start\n3.5 tap dev_export_png\n4.0 tap dev_export_png\n";
   const std::string log = data.File("run.log");
-  std::string output;
-  const int status = render_test::RunProgram({"--seed", "1", "--data-dir", data.path(), "--dev", "--window-size", "270x480",
-                                              "--script", data.File("script.txt"), "--log", log, "--screenshot",
-                                              data.File("shot.png"), "--frames", "270"},
-                                             &output);
-  ASSERT_EQ(status, 0) << output;
+  const testsupport::ProgramOutcome run =
+      render_test::RunGame({"--seed", "1", "--data-dir", data.path, "--dev", "--window-size", "270x480", "--script",
+                            data.File("script.txt"), "--log", log, "--screenshot", data.File("shot.png"), "--frames",
+                            "270"});
+  ASSERT_EQ(run.status, 0) << run.Describe();
   std::stringstream text;
   text << std::ifstream(log).rdbuf();
   for (const char* name : {"0.png", "1.png"}) {

@@ -1,4 +1,4 @@
-// Render test support: the display, pictures, child runs, scratch folders.
+// Render test support: the display, pictures, child runs.
 #include "tests/render/render_support.h"
 
 #include "tools/xvfb_display.h"
@@ -8,13 +8,10 @@
 #include <stb/stb_image.h>
 
 #include <dlfcn.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 // Mesa and the X libraries keep some allocations to the end of the process on purpose; the leak checker
 // of sanitizer builds must not count them against us.
@@ -77,34 +74,18 @@ glm::ivec3 Rgb(const std::string& hex) {
   return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
 }
 
-ScratchDir::ScratchDir() {
-  std::random_device rd;
-  path_ = (std::filesystem::temp_directory_path() / ("twinchop-render-" + std::to_string(rd()))).string();
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-int RunProgram(const std::vector<std::string>& args, std::string* output, const std::vector<std::string>& env) {
+testsupport::ProgramOutcome RunGame(const std::vector<std::string>& args, const testsupport::Environment& env) {
+  testsupport::ProgramOptions options;
   // The program's own leak check would count the GL driver's leftovers, which it cannot name once the
   // driver has unloaded; the windowed code it runs is leak-checked in process by these tests instead.
-  std::string cmd = "LSAN_OPTIONS=detect_leaks=0";
-  for (const std::string& e : env) {
-    const size_t eq = e.find('=');
-    cmd += " " + e.substr(0, eq) + "='" + e.substr(eq + 1) + "'";  // a quoted name would not be a setting
-  }
-  cmd += " '" TWINCHOP_BINARY "'";
-  for (const std::string& a : args) cmd += " '" + a + "'";
-  cmd += " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), p)) output->append(buf.data());
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  options.env = {{"LSAN_OPTIONS", "detect_leaks=0"}};
+  options.env.insert(options.env.end(), env.begin(), env.end());
+  options.mergeOutput = true;
+  // Under the ctest limit (300 s), so that a hung run fails its test with what it printed.
+  options.timeoutSeconds = 240;
+  std::vector<std::string> argv = {TWINCHOP_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testsupport::RunProgram(argv, options);
 }
 
 std::string ScreenshotDir() {

@@ -1,5 +1,5 @@
 // What the render tests share: a private Xvfb display (skipped with a clear message when Xvfb is missing),
-// PNG pictures and their pixels, the program run as a child, and a scratch folder.
+// PNG pictures and their pixels, and the program run as a child.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/program.h"
 
 namespace render_test {
 
@@ -38,21 +40,8 @@ bool LoadPng(const std::string& path, Picture* out);
 bool Near(glm::ivec3 a, glm::ivec3 b, int tolerance);
 glm::ivec3 Rgb(const std::string& hex);  // "#rrggbb"
 
-// A fresh folder under the system's temporary folder, removed at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Runs the program (TWINCHOP_BINARY) with `args` and the environment settings `env` ("NAME=value"); its
-// exit status, or -1 when it could not run.
-int RunProgram(const std::vector<std::string>& args, std::string* output, const std::vector<std::string>& env = {});
+// Runs the program (TWINCHOP_BINARY) with `args` and the environment settings `env`, stderr with stdout.
+testsupport::ProgramOutcome RunGame(const std::vector<std::string>& args, const testsupport::Environment& env = {});
 
 // Where the screenshots go (build/screenshots), made when missing.
 std::string ScreenshotDir();

@@ -9,6 +9,7 @@
 // progress in the data folder), with the steps timed from the Game scene's start, which a first headless
 // run finds. A screen is photographed at least a second after it opened, when its animation has settled.
 #include "tests/render/render_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -475,9 +476,9 @@ class ScreenShots : public render_test::DisplayTest, public ::testing::WithParam
 
   // One run of the program; the report, or null.
   static Json Run(const Screen& sc, const std::vector<Step>& script, int64_t frames, const std::string& png) {
-    render_test::ScratchDir data;
+    TempDir data;
     if (!sc.prefs.empty()) std::ofstream(data.File("prefs.json")) << "{\"format\":1,\"values\":{" << sc.prefs << "}}";
-    std::vector<std::string> args = {"--seed", "5", "--data-dir", data.path(), "--frames", std::to_string(frames),
+    std::vector<std::string> args = {"--seed", "5", "--data-dir", data.path, "--frames", std::to_string(frames),
                                      "--report", data.File("report.json")};
     if (png.empty()) {
       args.push_back("--headless");
@@ -490,16 +491,15 @@ class ScreenShots : public render_test::DisplayTest, public ::testing::WithParam
       for (const Step& st : script) out << st.at << " " << st.action << "\n";
       args.insert(args.end(), {"--script", data.File("script.txt")});
     }
-    std::vector<std::string> env;
+    testsupport::Environment env;
     if (sc.insets.size() == 4)
-      env.push_back("TWINCHOP_SAFE_AREA=" + std::to_string(sc.insets[0]) + "," + std::to_string(sc.insets[1]) + "," +
-                    std::to_string(sc.insets[2]) + "," + std::to_string(sc.insets[3]));
-    std::string output;
-    const int status = render_test::RunProgram(args, &output, env);
-    EXPECT_EQ(status, 0) << output;
+      env.push_back({"TWINCHOP_SAFE_AREA", std::to_string(sc.insets[0]) + "," + std::to_string(sc.insets[1]) + "," +
+                                               std::to_string(sc.insets[2]) + "," + std::to_string(sc.insets[3])});
+    const testsupport::ProgramOutcome run = render_test::RunGame(args, env);
+    EXPECT_EQ(run.status, 0) << run.Describe();
     std::ifstream in(data.File("report.json"));
     Json report = Json::parse(in, nullptr, false);
-    EXPECT_FALSE(report.is_discarded()) << "no report: " << output;
+    EXPECT_FALSE(report.is_discarded()) << "no report: " << run.Describe();
     return report;
   }
 

@@ -3,6 +3,7 @@
 // Each moment is found from a first run's report (same seed, same frames), so changes to the screens
 // before the run do not move the pictures off their moment.
 #include "tests/render/render_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +15,6 @@
 namespace {
 
 using render_test::Picture;
-using render_test::RunProgram;
 using Json = nlohmann::json;
 
 class Screenshots : public render_test::DisplayTest {
@@ -22,16 +22,15 @@ class Screenshots : public render_test::DisplayTest {
   // Plays `frames` frames in a window of `size` and writes the last one to `png`; the run's report is
   // returned. `extra` are further options (--bot, --script FILE).
   Json Run(const std::string& png, int64_t frames, const std::vector<std::string>& extra, const std::string& size = "540x960") {
-    render_test::ScratchDir data;
-    std::vector<std::string> args = {"--seed", "5", "--data-dir", data.path(), "--window-size", size, "--screenshot", png,
+    TempDir data;
+    std::vector<std::string> args = {"--seed", "5", "--data-dir", data.path, "--window-size", size, "--screenshot", png,
                                      "--frames", std::to_string(frames), "--report", data.File("report.json")};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::string output;
-    const int status = RunProgram(args, &output);
-    EXPECT_EQ(status, 0) << output;
+    const testsupport::ProgramOutcome run = render_test::RunGame(args);
+    EXPECT_EQ(run.status, 0) << run.Describe();
     std::ifstream in(data.File("report.json"));
     Json report = Json::parse(in, nullptr, false);
-    EXPECT_FALSE(report.is_discarded()) << "no report: " << output;
+    EXPECT_FALSE(report.is_discarded()) << "no report: " << run.Describe();
     return report;
   }
   static Picture Load(const std::string& png) {
@@ -95,7 +94,7 @@ HudBox ComboBox(int w, int h) {
 
 TEST_F(Screenshots, ARunWithCutPiecesInTheAirAndARageRun) {
   // Cut pieces in the air: the autoplayer chops; photographed a few frames after one of its cuts.
-  render_test::ScratchDir scratch;
+  TempDir scratch;
   const Json probe = Run(scratch.File("probe.png"), 900, {"--bot"});
   const std::vector<Cut> cuts = Cuts(probe);
   ASSERT_GE(cuts.size(), 8u) << "the autoplayer should be chopping by then";

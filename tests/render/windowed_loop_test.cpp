@@ -3,6 +3,7 @@
 // rebuilds the renderer and the picture is still right.
 #include "platform/sdl/windowed_loop.h"
 #include "tests/render/render_support.h"
+#include "tests/support/temp_dir.h"
 
 #include "engine/engine.h"
 #include "engine/render/camera.h"
@@ -55,7 +56,7 @@ TEST_F(WindowedLoopTest, BackgroundPausesAndSavesAResetRebuildsAndTheShotIsWritt
   eng.container().BindNew<engine::SceneView>(std::make_unique<GameView>());  // as the game's session binds it
   eng.RegisterScene("Test", BuildScene);
   eng.LoadScene("Test");
-  render_test::ScratchDir dir;
+  TempDir dir;
   platform::sdl::WindowedOptions o;
   o.window.width = 200;
   o.window.height = 360;

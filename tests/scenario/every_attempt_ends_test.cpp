@@ -24,7 +24,7 @@
 #include "game/core/config.h"
 #include "game/shop/wallet.h"
 #include "tests/game/services/local_server.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/scenario/headless_session.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "app/session.h"
 #include "engine/engine.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 struct HeadlessSession {
   TempDir dir;

@@ -2,11 +2,11 @@
 // --remote-config URL plays level 1 with the goal the served LevelGoal gives, and with the server
 // down plays with the values activated on the earlier launch (same data folder).
 #include "tests/game/services/local_server.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,10 +15,10 @@ namespace {
 
 // Runs the program; answers its report, or null when it did not exit with 0.
 nlohmann::json Play(const std::string& dataDir, const std::string& url, const std::string& report) {
-  const std::string command = std::string(TWINCHOP_BINARY) + " --headless --bot --seed 3 --data-dir '" +
-                              dataDir + "' --remote-config '" + url + "' --report '" + report + "' --log '" +
-                              report + ".log' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return nullptr;
+  const testsupport::ProgramOutcome o =
+      testsupport::RunProgram({TWINCHOP_BINARY, "--headless", "--bot", "--seed", "3", "--data-dir", dataDir,
+                               "--remote-config", url, "--report", report, "--log", report + ".log"});
+  if (o.status != 0) return nullptr;
   std::ifstream in(report);
   std::stringstream text;
   text << in.rdbuf();

@@ -1,36 +1,27 @@
 // Replays played by the program itself: the same seed and script give the same state log tick for tick;
 // replay_diff names the first tick and key where a perturbed run parts; a run stopped after saving and
 // continued in a second process gives the same two logs every time.
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
 constexpr const char* kAds = "fill=1,latency=0.5,viewer=watch,duration=1";
 
-std::string Quote(const std::string& s) {
-  return "'" + s + "'";
-}
-
-int Run(const std::string& command, std::string* out = nullptr) {
-  const std::string quiet = command + " 2>/dev/null";
-  std::FILE* p = popen(quiet.c_str(), "r");
-  if (!p) return -1;
-  std::string text;
-  char buf[512];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-  const int status = pclose(p);
-  if (out) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs `args` (the program first); the exit status, with stdout in `out` (stderr is dropped).
+int Run(const std::vector<std::string>& args, std::string* out = nullptr) {
+  const testsupport::ProgramOutcome o = testsupport::RunProgram(args);
+  EXPECT_FALSE(o.timedOut) << o.Describe();
+  if (out) *out = o.out;
+  return o.status;
 }
 
 std::string Read(const std::string& path) {
@@ -59,15 +50,17 @@ struct Replay {
     std::ofstream(dir.File(name)) << text;
     return dir.File(name);
   }
-  // Plays; returns the exit status. The state log goes to `log` in the folder.
-  int Play(const std::string& args, const std::string& log) {
-    return Run(std::string(TWINCHOP_BINARY) + " --headless --today 20260314 --ads " + kAds + " --data-dir " +
-               Quote(dir.path) + " --state-log " + Quote(dir.File(log)) + " " + args);
+  // Plays with `args` added; returns the exit status. The state log goes to `log` in the folder.
+  int Play(const std::vector<std::string>& args, const std::string& log) {
+    std::vector<std::string> argv = {TWINCHOP_BINARY, "--headless", "--today",   "20260314",   "--ads",
+                                     kAds,            "--data-dir", dir.path,    "--state-log", dir.File(log)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv);
   }
 };
 
 int Diff(const std::string& a, const std::string& b, std::string* line) {
-  return Run(std::string(TWINCHOP_REPLAY_DIFF) + " " + Quote(a) + " " + Quote(b), line);
+  return Run({TWINCHOP_REPLAY_DIFF, a, b}, line);
 }
 
 // The bot plays, and the script visits the settings and the knife shop and takes the knives from it.
@@ -78,9 +71,14 @@ constexpr const char* kBotScript =
 
 TEST(Replay, SameSeedAndScriptGiveTheSameStateLogTickForTick) {
   Replay a, b;
-  const std::string args = "--bot --levels 2 --max-seconds 20 --seed 9 --script ";
-  ASSERT_EQ(a.Play(args + Quote(a.Script(kBotScript)), "state.jsonl"), 0);
-  ASSERT_EQ(b.Play(args + Quote(b.Script(kBotScript)), "state.jsonl"), 0);
+  const std::vector<std::string> args = {"--bot", "--levels", "2", "--max-seconds", "20", "--seed", "9", "--script"};
+  auto with = [&args](const std::string& script) {
+    std::vector<std::string> all = args;
+    all.push_back(script);
+    return all;
+  };
+  ASSERT_EQ(a.Play(with(a.Script(kBotScript)), "state.jsonl"), 0);
+  ASSERT_EQ(b.Play(with(b.Script(kBotScript)), "state.jsonl"), 0);
   const std::string log = Read(a.dir.File("state.jsonl"));
   const std::vector<nlohmann::json> lines = Lines(a.dir.File("state.jsonl"));
   ASSERT_GT(lines.size(), 600u);
@@ -95,13 +93,12 @@ TEST(Replay, SameSeedAndScriptGiveTheSameStateLogTickForTick) {
 TEST(Replay, TheDiffNamesTheFirstTickAndKeyOfAPerturbation) {
   const std::string hold = "2.2 tap start\n2.3 press right\n2.3 press left\n";
   Replay base;
-  ASSERT_EQ(base.Play("--max-seconds 7 --seed 4 --script " + Quote(base.Script(hold)), "state.jsonl"), 0);
+  ASSERT_EQ(base.Play({"--max-seconds", "7", "--seed", "4", "--script", base.Script(hold)}, "state.jsonl"), 0);
   const std::string baseLog = base.dir.File("state.jsonl");
 
   // An extra release lifts the left knife: nothing differs until the tick it is lifted in.
   Replay lifted;
-  ASSERT_EQ(lifted.Play("--max-seconds 7 --seed 4 --script " +
-                            Quote(lifted.Script(std::string(hold) + "5 release left\n")),
+  ASSERT_EQ(lifted.Play({"--max-seconds", "7", "--seed", "4", "--script", lifted.Script(std::string(hold) + "5 release left\n")},
                         "state.jsonl"),
             0);
   int64_t liftTick = -1;
@@ -118,21 +115,20 @@ TEST(Replay, TheDiffNamesTheFirstTickAndKeyOfAPerturbation) {
 
   // Another seed: the random source parts at once, before anything else does.
   Replay seeded;
-  ASSERT_EQ(seeded.Play("--max-seconds 7 --seed 5 --script " + Quote(seeded.Script(hold)), "state.jsonl"), 0);
+  ASSERT_EQ(seeded.Play({"--max-seconds", "7", "--seed", "5", "--script", seeded.Script(hold)}, "state.jsonl"), 0);
   EXPECT_EQ(Diff(baseLog, seeded.dir.File("state.jsonl"), &out), 1);
   EXPECT_EQ(out.rfind("tick 1: rng: ", 0), 0u) << out;
 
   // A shorter run of the same: the same ticks as far as it goes.
   Replay shorter;
-  ASSERT_EQ(shorter.Play("--max-seconds 6 --seed 4 --script " + Quote(shorter.Script(hold)), "state.jsonl"),
-            0);
+  ASSERT_EQ(shorter.Play({"--max-seconds", "6", "--seed", "4", "--script", shorter.Script(hold)}, "state.jsonl"), 0);
   EXPECT_EQ(Diff(baseLog, shorter.dir.File("state.jsonl"), &out), 1);
   EXPECT_EQ(out, "tick 361: only in " + baseLog + " (" + shorter.dir.File("state.jsonl") +
                      " ends after 360 lines)\n");
 
   // A state log that cannot be written stops the program before it plays or stores anything.
   Replay unwritable;
-  EXPECT_EQ(unwritable.Play("--max-seconds 1", "no-such-folder/state.jsonl"), 2);
+  EXPECT_EQ(unwritable.Play({"--max-seconds", "1"}, "no-such-folder/state.jsonl"), 2);
   EXPECT_FALSE(std::filesystem::exists(unwritable.dir.File("analytics.jsonl")));
 
   // Bad input: exit 2 and nothing on the standard output.
@@ -150,13 +146,13 @@ TEST(Replay, SplitRunsAgreeWithEachOtherAndKeepTheSavedProgress) {
   constexpr int kStop = 1200;  // inside the second attempt, after a won level and its coins
   const std::string script = std::string(kBotScript) + "25 tap settings_open\n25.3 tap settings_close\n";
   auto split = [&](Replay& r) {
-    const std::string s = Quote(r.Script(script));
-    EXPECT_EQ(r.Play("--bot --levels 2 --seed 9 --stop-at-tick " + std::to_string(kStop) + " --report " +
-                         Quote(r.dir.File("first.json")) + " --script " + s,
+    const std::string s = r.Script(script);
+    EXPECT_EQ(r.Play({"--bot", "--levels", "2", "--seed", "9", "--stop-at-tick", std::to_string(kStop), "--report",
+                      r.dir.File("first.json"), "--script", s},
                      "first.jsonl"),
               0);
-    EXPECT_EQ(r.Play("--bot --levels 1 --max-seconds 10 --seed 9 --script-offset " +
-                         std::to_string(kStop / 60.0) + " --script " + s,
+    EXPECT_EQ(r.Play({"--bot", "--levels", "1", "--max-seconds", "10", "--seed", "9", "--script-offset",
+                      std::to_string(kStop / 60.0), "--script", s},
                      "second.jsonl"),
               0);
   };
@@ -183,7 +179,7 @@ TEST(Replay, SplitRunsAgreeWithEachOtherAndKeepTheSavedProgress) {
   EXPECT_EQ((*attempt)["money"], stopped["money"]);
 
   Replay whole;
-  ASSERT_EQ(whole.Play("--bot --levels 2 --max-seconds 21 --seed 9 --script " + Quote(whole.Script(script)),
+  ASSERT_EQ(whole.Play({"--bot", "--levels", "2", "--max-seconds", "21", "--seed", "9", "--script", whole.Script(script)},
                        "whole.jsonl"),
             0);
   const std::vector<nlohmann::json> unsplit = Lines(whole.dir.File("whole.jsonl"));

@@ -22,7 +22,7 @@
 #include "engine/ui/text.h"
 #include "game/scoring/score_manager.h"
 #include "game/level/speed_helper.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

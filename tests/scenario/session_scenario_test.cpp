@@ -23,7 +23,7 @@
 #include "game/level/speed_helper.h"
 #include "game/core/config.h"
 #include "game/shop/wallet.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/scenario/headless_session.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // soak_check on small reports: figures that settle after the warm-up pass, a figure that keeps growing
 // fails naming it, and a report without the memory figures is bad input.
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/program.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -32,17 +32,16 @@ struct Checked {
   std::string out;
 };
 
-Checked Check(const std::string& report, const std::string& args = "--warmup 4") {
+Checked Check(const std::string& report, const std::vector<std::string>& args = {"--warmup", "4"}) {
   TempDir dir;
   std::ofstream(dir.File("report.json")) << report;
-  const std::string command =
-      std::string(TWINCHOP_SOAK_CHECK) + " '" + dir.File("report.json") + "' " + args + " 2>&1";
-  std::FILE* p = popen(command.c_str(), "r");
-  std::string out;
-  char buf[512];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  std::vector<std::string> argv = {TWINCHOP_SOAK_CHECK, dir.File("report.json")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  testsupport::ProgramOptions options;
+  options.mergeOutput = true;
+  const testsupport::ProgramOutcome o = testsupport::RunProgram(argv, options);
+  EXPECT_FALSE(o.timedOut) << o.Describe();
+  return {o.status, o.out};
 }
 
 TEST(SoakCheck, SettledFiguresPassGrowingOnesFailAndMissingOnesAreBadInput) {
@@ -58,11 +57,11 @@ TEST(SoakCheck, SettledFiguresPassGrowingOnesFailAndMissingOnesAreBadInput) {
   EXPECT_EQ(leak.out.find("GROWING: live objects"), std::string::npos) << leak.out;
 
   // The same growth with a tolerance that allows it.
-  EXPECT_EQ(Check(Report(20, [](int i) { return 40960 * i; }), "--warmup 4 --heap-tolerance 1000000").status,
+  EXPECT_EQ(Check(Report(20, [](int i) { return 40960 * i; }), {"--warmup", "4", "--heap-tolerance", "1000000"}).status,
             0);
 
   // Too few attempts for the asked minimum, a report without memory figures, not a report at all.
-  EXPECT_EQ(Check(Report(20, [](int) { return 0; }), "--warmup 4 --min-attempts 300").status, 2);
+  EXPECT_EQ(Check(Report(20, [](int) { return 0; }), {"--warmup", "4", "--min-attempts", "300"}).status, 2);
   nlohmann::json bare = nlohmann::json::parse(Report(20, [](int) { return 0; }));
   for (auto& a : bare["attempts"]) a.erase("heap_bytes");
   const Checked missing = Check(bare.dump());

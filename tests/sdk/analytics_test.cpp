@@ -44,7 +44,7 @@ class AnalyticsTest : public ::testing::Test {
     sdk::analytics::AnalyticsOptions options;
     options.maxBacklog = maxBacklog;
     options.compactSlackLines = 10;
-    options.dataDir = dir.Path();
+    options.dataDir = dir.path;
     options.collectorUrl = std::move(url);
     options.clientId = "client-1";
     options.dependencyAnswer = answer;
@@ -76,7 +76,7 @@ class AnalyticsTest : public ::testing::Test {
   }
 
   engine::LogCapture log;
-  sdk_test::TempDir dir;
+  TempDir dir;
   sdk_test::TestServer collector;
   sdk_test::SimLoop loop;
   std::mutex mutex;

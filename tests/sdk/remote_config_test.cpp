@@ -74,7 +74,7 @@ class RemoteConfigTest : public ::testing::Test {
   std::unique_ptr<RemoteConfig> Make(const std::string& url) {
     sdk::remote_config::RemoteConfigOptions options;
     options.url = url;
-    options.dataDir = dir.Path();
+    options.dataDir = dir.path;
     options.timeoutSeconds = 0.2;
     auto config = std::make_unique<RemoteConfig>(options, sdk::MakeWorker("remote_config", loop.clock),
                                                  loop.mainThread);
@@ -100,7 +100,7 @@ class RemoteConfigTest : public ::testing::Test {
   }
 
   engine::LogCapture log;
-  sdk_test::TempDir dir;
+  TempDir dir;
   sdk_test::TestServer server;
   sdk_test::SimLoop loop;
   std::mutex mutex;

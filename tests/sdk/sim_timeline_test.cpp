@@ -18,7 +18,7 @@ namespace {
 
 std::vector<std::string> PlayScenario() {
   engine::LogCapture log;
-  sdk_test::TempDir dir;
+  TempDir dir;
   sdk_test::TestServer server;
   std::mutex serverMutex;
   int collectorCalls = 0;
@@ -39,12 +39,12 @@ std::vector<std::string> PlayScenario() {
 
   sdk::remote_config::RemoteConfigOptions configOptions;
   configOptions.url = server.Url("/tuning.json");
-  configOptions.dataDir = dir.Path();
+  configOptions.dataDir = dir.path;
   sdk::remote_config::RemoteConfig config(configOptions, sdk::MakeWorker("remote_config", loop.clock),
                                           loop.mainThread);
 
   sdk::analytics::AnalyticsOptions analyticsOptions;
-  analyticsOptions.dataDir = dir.Path();
+  analyticsOptions.dataDir = dir.path;
   analyticsOptions.collectorUrl = server.Url("/collect");
   analyticsOptions.clientId = "c";
   sdk::analytics::Analytics analytics(analyticsOptions, sdk::MakeWorker("analytics", loop.clock),

@@ -1,9 +1,10 @@
-// Shared pieces of the SDK tests: a temporary data folder, a real HTTP server on 127.0.0.1, and a
-// headless frame loop on the simulated clock.
+// Shared pieces of the SDK tests: a real HTTP server on 127.0.0.1 and a headless frame loop on the
+// simulated clock (the temporary data folder is tests/support's TempDir).
 #pragma once
 
 #include "sdk/dispatch/clock.h"
 #include "sdk/dispatch/main_thread_queue.h"
+#include "tests/support/temp_dir.h"
 
 #include <httplib.h>
 
@@ -14,17 +15,6 @@
 #include <thread>
 
 namespace sdk_test {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
-
- private:
-  std::string path_;
-};
 
 // Register routes on Routes() before Start(); handlers run on the server's threads.
 class TestServer {

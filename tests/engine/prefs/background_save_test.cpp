@@ -20,6 +20,7 @@
 
 #include "engine/core/log.h"
 #include "tests/engine/prefs/faulty_file_ops.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -30,15 +31,6 @@ using namespace std::chrono_literals;
 
 class BackgroundSaveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "prefs-bg-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   // "Level" as prefs.json holds it now; 0 when there is no file. A save moves the old file to the backup
   // just before the new one takes its name, so a read at that moment waits the few microseconds for it.
   int StoredLevel() const {
@@ -61,7 +53,8 @@ class BackgroundSaveTest : public ::testing::Test {
     c.waitAfterFrames = 9;
     return c;
   }
-  std::string dir_;
+  TempDir tmp_;
+  std::string dir_ = tmp_.path;
 };
 
 // A change made at frame f is on disk by frame f + 15; a change every frame makes about one save per gap,

@@ -19,6 +19,7 @@
 
 #include "engine/core/log.h"
 #include "tests/engine/prefs/faulty_file_ops.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -61,15 +62,6 @@ bool HasTempFile(const std::string& dir) {
 
 class PrefStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "prefs-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
 
   // A fresh, empty data folder.
   std::string NewFolder() {
@@ -114,7 +106,8 @@ class PrefStoreTest : public ::testing::Test {
     return Restart(probe);
   }
 
-  std::string root_;
+  TempDir tmp_;
+  std::string root_ = tmp_.path;
   int folders_ = 0;
 };
 

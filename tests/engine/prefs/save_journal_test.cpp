@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
 #include "tests/engine/prefs/faulty_file_ops.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -28,16 +29,8 @@ std::string Read(const std::string& path) {
 
 class SaveJournalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "journal-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string dir_;
+  TempDir tmp_;
+  std::string dir_ = tmp_.path;
 };
 
 TEST_F(SaveJournalTest, EachSavedDocumentIsJournaledBeforeItsRename) {

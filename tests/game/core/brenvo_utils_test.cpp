@@ -9,7 +9,7 @@
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/config.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 using Brenvo::BrenvoUtils;
 

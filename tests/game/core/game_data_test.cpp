@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/preference_store.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 TEST(GameData, FreshStartLevelUpsAndBestScore) {
   TempDir dir;

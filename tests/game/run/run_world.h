@@ -1,5 +1,6 @@
-// Test support for the run: a small Game-like scene (score, goal, rig with camera and shake, both knives,
-// two touch halves) and the sound player; laid objects stand at x = 50, so only a test's calls touch knives.
+// Test support for the run: a small Game-like scene (score, goal, rig with camera and shake, the game's own
+// two knives, two touch halves) and the program's sound player; laid objects stand at x = 50, so only a
+// test's calls touch knives.
 #pragma once
 
 #include "engine/animation/animator.h"
@@ -28,11 +29,14 @@
 #include "game/run/my_button.h"
 #include "game/run/player.h"
 #include "game/run/vibration.h"
+#include "game/scenes/game_scene.h"
+#include "game/scenes/run_scene_builders.h"
 #include "game/level/aim_holder.h"
 #include "game/level/level_aim.h"
 #include "game/scoring/score_manager.h"
 #include "game/level/speed_helper.h"
 #include "game/audio/sound_manager.h"
+#include "game/audio/sound_player_template.h"
 #include "game/core/config.h"
 
 #include <deque>
@@ -74,7 +78,8 @@ inline std::shared_ptr<const engine::AnimatorController> UpController() {
   return ctrl;
 }
 
-// The sound player as the composition root makes it: effects and music on two sources of one object.
+// The sound player as the composition root makes it: one copy of the program's template in the project
+// scene, bound in the project container.
 struct SoundRig {
   std::shared_ptr<engine::AudioMixer> mixer;
   SoundManager* sound = nullptr;
@@ -84,40 +89,12 @@ struct SoundRig {
 
   void Build(engine::Engine& eng) {
     mixer = engine::AudioSystem::Of(eng).CreateMixer("Mixer");
-    auto musicGroup = mixer->AddGroup("Music");
-    auto soundsGroup = mixer->AddGroup("Sounds");
-    mixer->ExposeParameter("Pitch", *musicGroup, engine::MixerTarget::PitchShift, 1.0f);
-    engine::GameObject& o = eng.projectScene().CreateObject("SoundManager");
-    effects = &o.AddComponent<engine::AudioSource>();
-    effects->outputAudioMixerGroup(soundsGroup);
-    music = &o.AddComponent<engine::AudioSource>();
-    music->outputAudioMixerGroup(musicGroup);
-    music->loop(true);
-    rage = &o.AddComponent<engine::AudioSource>();
-    rage->outputAudioMixerGroup(musicGroup);
-    rage->loop(true);
-    sound = &o.AddComponent<SoundManager>();
-    sound->audioSource = effects;
-    sound->musicSource = music;
-    sound->rageSource = rage;
-    sound->musicRage = Clip("music_rage", 30);
-    for (int combo = 1; combo <= SoundManager::kComboLevels; ++combo)
-      for (int take = 0; take < SoundManager::kCutVariants; ++take)
-        sound->cutSounds[static_cast<size_t>((combo - 1) * SoundManager::kCutVariants + take)] =
-            Clip(("cut_" + std::to_string(combo) + "_" + std::to_string(take)).c_str(), 0.14f);
-    for (int combo = 2; combo <= SoundManager::kComboLevels; ++combo)
-      sound->comboUpSounds[static_cast<size_t>(combo - 2)] = Clip(("combo_up_" + std::to_string(combo)).c_str(), 0.42f);
-    sound->comboLostSound = Clip("combo_lost", 0.45f);
-    sound->musicMenu = Clip("music_menu", 30);
-    sound->musicPlay = Clip("music_play", 30);
-    sound->musicGameOver = Clip("music_game_over", 8);
-    sound->buttonSound = Clip("button", 0.1f);
-    sound->winSound = Clip("win");
-    sound->loseRightSound = Clip("lose_right");
-    sound->loseLeftSound = Clip("lose_left");
-    sound->buySound = Clip("buy");
-    sound->notEnoughMoneySound = Clip("not_enough_money");
-    sound->hitSound = Clip("hit", 0.25f);
+    engine::GameObject& copy = eng.Instantiate(BuildSoundManagerTemplate(eng.assets(), *mixer),
+                                               &eng.projectScene().CreateObject("Sound"));
+    sound = copy.GetComponentInChildren<SoundManager>();
+    effects = sound->audioSource;
+    music = sound->musicSource;
+    rage = sound->rageSource;
     eng.container().BindInstance<SoundManager>(sound);
   }
 
@@ -252,29 +229,16 @@ class RunWorld {
   engine::Engine eng;  // last: goes first, while everything its objects use still exists
 
  private:
+  // The game's own knife (blade, model, juice, animator, player, finish reach) under the rig, and a
+  // touch half with a dispatcher of its own, so that tests can hold the two knives apart.
   KnifeParts BuildKnife(engine::Scene& s, bool isMain, engine::GameObject& touch) {
     KnifeParts k;
-    engine::GameObject& o = s.CreateObject(isMain ? "MainKnife" : "SecondKnife", rig);
-    o.localPosition({isMain ? 0.6f : -0.6f, 0, 0});
-    k.blade = &o.AddComponent<engine::BoxCollider>();
-    k.blade->isTrigger = true;
-    k.blade->size = {0.7f, 0.9f, 0.7f};
-    k.blade->enabled(false);
-    engine::GameObject& model = s.CreateObject(KnifeAnimation::kModelPath, &o);
-    k.knife = &model.AddComponent<Knife>();
-    k.knife->whole = &s.CreateObject("Whole", &model);
-    k.knife->broken = &s.CreateObject("Broken", &model);
-    k.knife->broken->SetActive(false);
-    engine::GameObject& juice = s.CreateObject("Juice", &o);
-    k.juice = &juice.AddComponent<engine::ParticleSystem>();
-    k.juice->playOnAwake = false;
-    k.anim = &o.AddComponent<engine::Animator>(KnifeAnimation::Controller());
-    k.player = &o.AddComponent<Player>();
-    k.player->anim = k.anim;
-    k.player->knifeCollider = k.blade;
-    k.player->sliceParticles = k.juice;
-    k.player->isMainPlayer = isMain;
-    k.player->tapByKey = !isMain;
+    k.player = &::BuildKnife(s, *rig, content_, isMain);
+    engine::GameObject& o = k.player->gameObject();
+    k.anim = k.player->anim;
+    k.blade = o.GetComponent<engine::BoxCollider>();
+    k.juice = k.player->sliceParticles;
+    k.knife = o.FindDescendant(KnifeAnimation::kModelPath)->GetComponent<Knife>();
 
     engine::GameObject& es = s.CreateObject(isMain ? "EventSystemRight" : "EventSystemLeft");
     k.dispatcher = &es.AddComponent<MyEventSystem>();
@@ -359,6 +323,8 @@ class RunWorld {
   }
 
   Options options_;
+  LevelCatalogues catalogues_;  // none: the knives need only the content's controllers
+  GameContent content_ = MakeGameContent(catalogues_, LevelTemplates{});
 };
 
 }  // namespace runtest

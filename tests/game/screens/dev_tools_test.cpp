@@ -9,7 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/core/const.h"
 #include "tests/game/screens/screens_world.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION

@@ -7,7 +7,7 @@
 
 #include "game/core/const.h"
 #include "tests/game/screens/screens_world.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

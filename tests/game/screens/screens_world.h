@@ -35,6 +35,7 @@
 #include "game/screens/settings.h"
 #include "game/screens/settings_builder.h"
 #include "game/audio/sound_manager.h"
+#include "game/audio/sound_player_template.h"
 #include "game/screens/test_tools.h"
 #include "game/screens/ui_gameplay.h"
 #include "game/services/ads_base.h"
@@ -116,12 +117,9 @@ class ScreensWorld {
       });
     }
     mixer = engine::AudioSystem::Of(*eng).CreateMixer("Mixer");
-    auto music = mixer->AddGroup("Music");
-    auto sounds = mixer->AddGroup("Sounds");
-    mixer->ExposeParameter("Pitch", *music, engine::MixerTarget::PitchShift, 1.0f);
-    mixer->ExposeParameter("MusicVolume", *music, engine::MixerTarget::Volume, 0.0f);
-    mixer->ExposeParameter("SoundsVolume", *sounds, engine::MixerTarget::Volume, 0.0f);
-    project.BindInstance<SoundManager>(&eng->projectScene().CreateObject("Sound").AddComponent<SoundManager>());
+    engine::GameObject& sound = eng->Instantiate(BuildSoundManagerTemplate(eng->assets(), *mixer),
+                                                 &eng->projectScene().CreateObject("Sound"));
+    project.BindInstance<SoundManager>(sound.GetComponentInChildren<SoundManager>());
 
     content = MakeGameContent(catalogues, BuildLevelTemplates(*eng, catalogues));
     eng->RegisterScene("Boot", [](engine::Scene& s) { s.CreateObject("Loading"); });

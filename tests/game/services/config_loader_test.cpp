@@ -11,7 +11,7 @@
 #include "sdk/remote_config/remote_config.h"
 
 #include "tests/game/services/local_server.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <fstream>

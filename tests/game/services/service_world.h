@@ -21,7 +21,7 @@
 #include "sdk/dispatch/main_thread_queue.h"
 #include "sdk/dispatch/worker.h"
 
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <functional>

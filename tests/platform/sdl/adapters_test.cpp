@@ -2,7 +2,7 @@
 // shell), vibration patterns, reachability from routing tables, and the data folder.
 #include "platform/sdl/adapters.h"
 
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -5,7 +5,7 @@
 #include "engine/engine.h"
 #include "game/audio/sound_manager.h"
 
-#include "tests/audio/support/signal.h"
+#include "tests/support/signal.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // What the player hears, rendered by OpenAL Soft's wave-file driver and read back: the run's music, a hit
 // over it, the music speeding up at combo 5, the mixer volumes in dB, and the pitch correction.
-#include "tests/audio/support/signal.h"
-#include "tests/audio/support/sound_rig.h"
+#include "tests/support/signal.h"
+#include "tests/platform/openal/support/sound_rig.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,7 +79,7 @@ TEST(OpenALRender, MusicAHitAndTheSpeedUpAtComboFiveAndTheGroupVolumes) {
   // timing by a few milliseconds, hence the wider margin), at much the same level (the shifter's level
   // depends on the material: -2.1 to +1 dB seen on this track).
   EXPECT_TRUE(fast.pitchCorrection);
-  EXPECT_EQ(fast.correctedVoices, 1);
+  EXPECT_EQ(fast.correctedVoices, 2) << "the tune and its rage layer, silent but on the same beat";
   const double position = 2.0 + 1.05 * 0.2;  // where the music should have got to at 2.2 s
   EXPECT_NEAR(Noted("speed_combo5", audiotest::PlaybackSpeed(x, line.At(2.2), line.At(4.15), wav.rate, music,
                                                              position - 0.1, position + 0.1)),

@@ -1,6 +1,6 @@
-// The game's sound player wired as the program wires it (mixer "Mixer" with Music and Sounds groups and
-// the "Pitch", "MusicVolume", "SoundsVolume" parameters), playing through the OpenAL backend into the
-// wave-file driver. Commands are given on a real-time line, since the driver renders as time passes.
+// The game's sound player wired as the program wires it (one copy of its template over the mixer
+// "Mixer"), playing through the OpenAL backend into the wave-file driver.
+// Commands are given on a real-time line, since the driver renders as time passes.
 #pragma once
 
 #include "engine/audio/audio_mixer.h"
@@ -9,10 +9,11 @@
 #include "engine/engine.h"
 #include "game/audio/sound_bank.h"
 #include "game/audio/sound_manager.h"
+#include "game/audio/sound_player_template.h"
 #include "platform/openal/openal_backend.h"
 
-#include "tests/audio/support/signal.h"
-#include "tests/audio/support/wave_device.h"
+#include "tests/support/signal.h"
+#include "tests/platform/openal/support/wave_device.h"
 
 #include <chrono>
 #include <memory>
@@ -31,20 +32,9 @@ class SoundRig {
     engine::AudioSystem& audio = engine::AudioSystem::Of(eng);
     audio.SetBackend(std::move(backend));
     mixer = audio.CreateMixer("Mixer");
-    auto musicGroup = mixer->AddGroup("Music");
-    auto soundsGroup = mixer->AddGroup("Sounds");
-    mixer->ExposeParameter("Pitch", *musicGroup, engine::MixerTarget::PitchShift, 1.0f);
-    mixer->ExposeParameter("MusicVolume", *musicGroup, engine::MixerTarget::Volume, 0.0f);
-    mixer->ExposeParameter("SoundsVolume", *soundsGroup, engine::MixerTarget::Volume, 0.0f);
-    engine::GameObject& object = eng.projectScene().CreateObject("SoundManager");
-    auto& sfx = object.AddComponent<engine::AudioSource>();
-    sfx.outputAudioMixerGroup(soundsGroup);
-    auto& music = object.AddComponent<engine::AudioSource>();
-    music.outputAudioMixerGroup(musicGroup);
-    music.loop(true);
-    sound = &object.AddComponent<SoundManager>();
-    sound->audioSource = &sfx;
-    sound->musicSource = &music;
+    engine::GameObject& copy = eng.Instantiate(BuildSoundManagerTemplate(eng.assets(), *mixer),
+                                               &eng.projectScene().CreateObject("Sound"));
+    sound = copy.GetComponentInChildren<SoundManager>();
     eng.Tick(1.0f / 60.0f);
   }
 

@@ -11,7 +11,7 @@
 #define STBI_ONLY_PNG
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <stb/stb_image.h>
 

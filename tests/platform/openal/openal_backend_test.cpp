@@ -8,9 +8,10 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "game/audio/sound_manager.h"
+#include "game/audio/sound_player_template.h"
 
 #include "bench/common/alloc_counter.h"  // counts this test program's heap allocations
-#include "tests/audio/support/wave_device.h"
+#include "tests/platform/openal/support/wave_device.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,10 +148,10 @@ TEST(OpenALBackend, WithoutADeviceTheGamePlaysSilently) {
   // The sound player goes on as usual over it.
   engine::Engine eng;
   engine::AudioSystem::Of(eng).SetBackend(std::move(backend));
-  engine::GameObject& object = eng.projectScene().CreateObject("SoundManager");
-  SoundManager& sound = object.AddComponent<SoundManager>();
-  sound.audioSource = &object.AddComponent<engine::AudioSource>();
-  sound.musicSource = &object.AddComponent<engine::AudioSource>();
+  auto mixer = engine::AudioSystem::Of(eng).CreateMixer("Mixer");
+  SoundManager& sound = *eng.Instantiate(BuildSoundManagerTemplate(eng.assets(), *mixer),
+                                         &eng.projectScene().CreateObject("Sound"))
+                             .GetComponentInChildren<SoundManager>();
   sound.musicPlay = Tone("music", 1.0f);
   sound.hitSound = Tone("hit", 0.2f);
   eng.Tick(1.0f / 60.0f);
