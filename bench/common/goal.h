@@ -6,8 +6,11 @@
 
 namespace bench {
 
+// `unit` may be empty (a count).
 inline void PrintGoalAtMost(const char* figure, double value, const char* unit, double limit) {
-  std::printf("goal: %s: %.4g %s (goal <= %g %s): %s\n", figure, value, unit, limit, unit, value <= limit ? "met" : "NOT met");
+  const char* space = unit[0] ? " " : "";
+  std::printf("goal: %s: %.4g%s%s (goal <= %g%s%s): %s\n", figure, value, space, unit, limit, space, unit,
+              value <= limit ? "met" : "NOT met");
   std::fflush(stdout);
 }
 

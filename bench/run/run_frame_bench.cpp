@@ -23,13 +23,13 @@
 
 namespace {
 
-// Each measured repetition's figures (calls of at least 1000 frames: Google Benchmark's short calls that
-// size a repetition say nothing), for the goal lines after the last one.
-struct Measured {
-  std::vector<double> medians, p99s;
-  long long allocations = 0, frames = 0;
+// Each call's figures, for the goal lines after the last one. Google Benchmark's repetitions are its
+// calls with the most frames (the shorter ones before them only size a repetition).
+struct Call {
+  double median, p99;
+  long long allocations, frames;
 };
-Measured g_measured;
+std::vector<Call> g_calls;
 
 void BM_RunFrameCombo5(benchmark::State& state) {
   std::string dir = (std::filesystem::temp_directory_path() / "twinchop-bench-run").string();
@@ -77,10 +77,7 @@ void BM_RunFrameCombo5(benchmark::State& state) {
     state.counters["p99_us"] = p99;
     if (times.size() >= 1000) {
       std::printf("per frame: median %.2f us, p99 %.2f us, %zu frames\n", median, p99, times.size());
-      g_measured.medians.push_back(median);
-      g_measured.p99s.push_back(p99);
-      g_measured.allocations += made;
-      g_measured.frames += frames;
+      g_calls.push_back({median, p99, made, frames});
     }
   }
 }
@@ -98,11 +95,22 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_measured.medians.empty()) return 0;
+  long long most = 0;
+  for (const Call& c : g_calls) most = std::max(most, c.frames);
+  std::vector<double> medians, p99s;
+  long long allocations = 0, frames = 0;
+  for (const Call& c : g_calls)
+    if (c.frames == most) {
+      medians.push_back(c.median);
+      p99s.push_back(c.p99);
+      allocations += c.allocations;
+      frames += c.frames;
+    }
+  if (frames == 0) return 0;
   // Over the repetitions: the median of their per-frame medians and of their 99th percentiles.
-  bench::PrintGoalAtMost("headless frame at combo 5, per-frame median", Median(g_measured.medians), "us", 16);
-  bench::PrintGoalAtMost("headless frame at combo 5, per-frame p99", Median(g_measured.p99s), "us", 30);
+  bench::PrintGoalAtMost("headless frame at combo 5, per-frame median", Median(medians), "us", 16);
+  bench::PrintGoalAtMost("headless frame at combo 5, per-frame p99", Median(p99s), "us", 30);
   bench::PrintGoalAtMost("headless run at combo 5, heap allocations per frame",
-                         static_cast<double>(g_measured.allocations) / static_cast<double>(g_measured.frames), "", 0);
+                         static_cast<double>(allocations) / static_cast<double>(frames), "", 0);
   return 0;
 }

@@ -13,7 +13,9 @@ bench_targets=()
 for dir in bench/*/; do
   compgen -G "$dir*.cpp" >/dev/null && bench_targets+=("bench_$(basename "$dir")")
 done
-cmake --build build-bench -j "$JOBS" --target twinchop "${bench_targets[@]}"
+say "building the benchmarks (Release, build-bench/)"
+cmake --build build-bench -j "$JOBS" --target twinchop "${bench_targets[@]}" >build-bench/build.log 2>&1 ||
+  { tail -n 30 build-bench/build.log; say "the benchmarks did not build (build-bench/build.log)"; exit 1; }
 
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c "${BENCH_CORE:-$(( $(nproc) - 1 ))}")
