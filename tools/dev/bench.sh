@@ -4,7 +4,7 @@
 # and its frame on a slow phone (tests/web/measure.js) when the web toolchain is there. Each program
 # prints its figures and, for those with a goal, a line "goal: FIGURE: VALUE (goal OP LIMIT): met"; the run
 # ends with all those lines together, beside the load average. Sourced by ./dev (say, ensure_packages,
-# configure_build and $JOBS come from it). Every program gets the same options: the Google Benchmark
+# BASE_PACKAGES and $JOBS come from it). Every program gets the same options: the Google Benchmark
 # ones take --benchmark_*, the others ignore them.
 
 ensure_packages "${BASE_PACKAGES[@]}"
