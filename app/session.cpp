@@ -397,6 +397,13 @@ void Session::BuildSoundBank() {
   st.BuildBank();
 }
 
+std::vector<std::shared_ptr<const engine::AudioClip>> Session::SoundClips() const {
+  std::vector<std::shared_ptr<const engine::AudioClip>> clips;
+  for (const auto& clip : state_->bank.All())
+    if (clip) clips.push_back(clip);
+  return clips;
+}
+
 void Session::EnterBackground() {
   if (!SaveAsInBackground()) engine::Log::Get().Error("could not save progress on going to the background");
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/report.h"
@@ -12,6 +13,7 @@
 class RunLog;
 namespace engine {
 class AudioBackend;
+class AudioClip;
 class Engine;
 class FileOps;
 class PlatformServices;
@@ -43,6 +45,8 @@ class Session {
   // Synthesises the music and effects when Init left them (Devices::deferSoundBank); once. Until then a
   // sound asked for is a silent placeholder of the right length, never unfinished samples.
   void BuildSoundBank();
+  // The bank's clips, music first (none before it is built), for a backend to load ahead of their first play.
+  std::vector<std::shared_ptr<const engine::AudioClip>> SoundClips() const;
   // Plays headless until the attempt has ended (and its end screens would show), or a limit is reached.
   void RunHeadless();
   // One frame (1/60 s unless told). False once the attempt has ended and its end has played out.

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::web {
@@ -116,6 +117,11 @@ std::string StateSnapshot(app::Session& session, const PageFacts& page) {
   s["frames"] = page.frames;
   s["frame_ms"] = page.frameMs;
   s["frame_ms_max"] = page.frameMsMax;
+  // Oldest first; the last one is frame `frames`.
+  json recent = json::array();
+  for (int64_t n = std::max<int64_t>(1, page.frames - PageFacts::kRecentFrames + 1); n <= page.frames; ++n)
+    recent.push_back(std::round(page.recentFrameMs[static_cast<size_t>((n - 1) % PageFacts::kRecentFrames)] * 100.0f) / 100.0f);
+  s["frame_ms_recent"] = std::move(recent);
   s["draw_calls"] = page.drawCalls;
   s["triangles"] = page.triangles;
   s["fog"] = {std::lround(page.fog.x * 255.0f), std::lround(page.fog.y * 255.0f),

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/ui/ui_context.h"
 #include "platform/gles/gl.h"
+#include "platform/openal/openal_backend.h"
 #include "platform/sdl/knife_keys.h"
 
 #include <emscripten/emscripten.h>
@@ -199,6 +200,7 @@ void WebGame::Step() {
   facts_.drawCalls = renderer_.stats().drawCalls;
   facts_.triangles = renderer_.stats().triangles;
   const double took = emscripten_get_now() - now;
+  facts_.recentFrameMs[static_cast<size_t>((facts_.frames - 1) % PageFacts::kRecentFrames)] = static_cast<float>(took);
   frameMsSum_ += took;
   frameMsMax_ = std::max(frameMsMax_, took);
   if (++frameMsCount_ == kFrameWindow) {
@@ -213,9 +215,13 @@ void WebGame::Step() {
   if (firstFrameTold_ && !soundBuilt_) {
     soundBuilt_ = true;
     session_.BuildSoundBank();
+    if (options_.audio) clipsToLoad_ = session_.SoundClips();
   } else if (soundBuilt_ && !modelsBuilt_ && !facts_.contextLost) {
     modelsBuilt_ = true;
     renderer_.BuildDeferredModels(session_.engine());
+  } else if (clipsLoaded_ < clipsToLoad_.size()) {
+    options_.audio->Preload(clipsToLoad_[clipsLoaded_]);
+    if (++clipsLoaded_ == clipsToLoad_.size()) clipsToLoad_ = {};
   }
   if (!firstFrameTold_ && renderer_.ready() && !facts_.contextLost) {
     firstFrameTold_ = true;

@@ -11,7 +11,9 @@
 // - With `fixedStep` every frame advances the game by 1/60 s whatever the clock says.
 // - The sound bank is synthesised on the frame after the first one and the models and shop icons built on
 //   the next (the boot screen shows for two seconds before any music, effect or model is needed), so only
-//   what the first picture needs waits for the wasm to start.
+//   what the first picture needs waits for the wasm to start. Then each clip is loaded into the browser's
+//   audio, one a frame, music first: a first play during a run (the win sound, the game-over music) would
+//   otherwise copy its samples in that frame.
 // - With `appIconSize` the page draws the app icon once and hands its PNG to Module.onAppIcon(bytes).
 // - The back gesture (Back) closes the open panel or opens the game's pause during a run.
 // The page hears of events through Module.onGameEvent(name): "first_frame", "context_lost",
@@ -25,10 +27,18 @@
 
 #include <emscripten/html5.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 class Session;
+}
+namespace engine {
+class AudioClip;
+}
+namespace platform {
+class OpenALBackend;
 }
 
 namespace platform::web {
@@ -38,6 +48,7 @@ struct WebGameOptions {
   bool fixedStep = false;
   int appIconSize = 0;           // > 0: draws the app icon this many pixels square and plays nothing
   bool appIconMaskable = false;  // the icon's models kept inside a launcher's circle
+  OpenALBackend* audio = nullptr;  // the page's sound (not owned), to load the clips before their first play
 };
 
 class WebGame {
@@ -90,6 +101,8 @@ class WebGame {
   bool firstFrameTold_ = false;
   bool soundBuilt_ = false;
   bool modelsBuilt_ = false;
+  std::vector<std::shared_ptr<const engine::AudioClip>> clipsToLoad_;  // the bank's, in the order they are loaded
+  size_t clipsLoaded_ = 0;
   bool runOn_ = false;  // as last told to the page
   bool savedSinceHidden_ = false;
   double last_ = 0;        // ms, the last frame's start

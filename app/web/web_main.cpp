@@ -118,7 +118,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinchop_files_loaded(int) {
   if (!g_app || g_app->game) return;
   app::Session::Devices devices;
   devices.platform = std::make_unique<platform::web::WebPlatform>(kDataDir);
-  devices.audio = platform::CreateDesktopAudio({}, nullptr);
+  platform::OpenALBackend* openal = nullptr;
+  devices.audio = platform::CreateDesktopAudio({}, &openal);
+  g_app->gameOptions.audio = openal;
   devices.storage = &g_app->files;
   // One thread: the music and effects are synthesised after the first frame, while the boot screen shows.
   devices.deferSoundBank = true;

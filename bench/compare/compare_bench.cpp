@@ -24,6 +24,7 @@
 #include "app/session.h"
 #include "bench/common/alloc_counter.h"
 #include "bench/common/combo5_run.h"
+#include "bench/common/goal.h"
 #include "bench/common/window_bench.h"
 #include "engine/engine.h"
 #include "game/scoring/score_manager.h"
@@ -35,6 +36,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr double kRatioGoal = 2.5;  // the game's frame over the empty loop's, wall time
 
 // CPU time of the whole process, every thread (Mesa's rendering threads too), in milliseconds: less
 // moved than wall time by other work on the machine, which only delays us.
@@ -263,5 +265,7 @@ int main(int argc, char** argv) {
   std::printf("  ratio game / empty, CPU:          %.2f   rounds %.2f .. %.2f\n", gameCpu / emptyCpu,
               *std::min_element(cpuRatios.begin(), cpuRatios.end()), *std::max_element(cpuRatios.begin(), cpuRatios.end()));
   if (emptyRenderer != game.renderer) std::printf("  note: the empty loop drew with '%s'\n", emptyRenderer.c_str());
+  bench::PrintGoalAtMost("windowed frame at combo 5 over the empty loop, wall (means)", bench::Mean(allGame) / bench::Mean(allEmpty),
+                         "x", kRatioGoal);
   return 0;
 }

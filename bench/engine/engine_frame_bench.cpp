@@ -2,11 +2,17 @@
 // one level down) moving along two lanes of fruit, each fruit a parent with two pieces that carry a body
 // and a trigger volume (depth 2, as in the game), a few of them turning; the blades' depth keeps tens of
 // contacts open, as chopping does. Timed for 100 to 3200 bodies, with how the cost grows (Google
-// Benchmark's fit) and heap allocations per frame in steady state (the goal is 0).
+// Benchmark's fit) and heap allocations per frame in steady state (the goal is 0). The goal line: the frame
+// at 3200 bodies over the frame at 100 no more than 32 times, the bodies' ratio (no worse than linear).
 //   Run: ./build/bench_engine   (pin it: taskset -c N ./build/bench_engine)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "bench/common/alloc_counter.h"
+#include "bench/common/goal.h"
 #include "engine/engine.h"
 
 namespace {
@@ -85,6 +91,38 @@ void BM_EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Arg(3200)->Unit(benchmark::kMicrosecond)->Complexity();
 
+constexpr int kFewest = 100, kMost = 3200;
+
+// Prints as the console does and keeps each repetition's time per frame by body count.
+class KeepingReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<int, std::vector<double>> perFrame;  // bodies -> real time per iteration, one per repetition
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.complexity_n > 0)
+        perFrame[static_cast<int>(r.complexity_n)].push_back(r.GetAdjustedRealTime());
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Median(int bodies) {
+    std::vector<double> v = perFrame[bodies];
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  KeepingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double fewest = reporter.Median(kFewest), most = reporter.Median(kMost);
+  if (fewest > 0 && most > 0) {
+    std::printf("engine frame: %.1f us at %d bodies, %.1f us at %d\n", fewest, kFewest, most, kMost);
+    bench::PrintGoalAtMost("engine frame growth from 100 to 3200 bodies (32x the bodies)", most / fewest, "x",
+                           static_cast<double>(kMost) / kFewest);
+  }
+  return 0;
+}

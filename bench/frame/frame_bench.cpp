@@ -16,6 +16,7 @@
 
 #include "app/session.h"
 #include "bench/common/alloc_counter.h"
+#include "bench/common/goal.h"
 #include "bench/common/window_bench.h"
 #include "engine/engine.h"
 #include "platform/gles/gl.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(drawAllocations) / static_cast<double>(frameMs.size() - kWarmUp));
     std::printf("  frames that allocated: %d of %zu, %d of them while drawing\n", framesAllocated, frameMs.size() - kWarmUp,
                 framesDrawingAllocated);
+    bench::PrintGoalAtMost("window, a level by the autoplayer, heap allocations per frame (whole process)",
+                           static_cast<double>(allocations) / static_cast<double>(frameMs.size() - kWarmUp), "", 0);
   }
   std::printf("  start-up: %.0f ms from process start to the first frame drawn (%.0f ms of it after static initialisation)\n",
               firstFrameFromProcess * 1000.0, firstFrameFromMain * 1000.0);

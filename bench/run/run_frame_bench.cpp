@@ -14,6 +14,7 @@
 #include "app/session.h"
 #include "bench/common/alloc_counter.h"
 #include "bench/common/combo5_run.h"
+#include "bench/common/goal.h"
 #include "engine/engine.h"
 #include "game/scoring/score_manager.h"
 #include "game/level/speed_helper.h"
@@ -21,6 +22,14 @@
 #include "game/core/config.h"
 
 namespace {
+
+// Each call's figures, for the goal lines after the last one. Google Benchmark's repetitions are its
+// calls with the most frames (the shorter ones before them only size a repetition).
+struct Call {
+  double median, p99;
+  long long allocations, frames;
+};
+std::vector<Call> g_calls;
 
 void BM_RunFrameCombo5(benchmark::State& state) {
   std::string dir = (std::filesystem::temp_directory_path() / "twinchop-bench-run").string();
@@ -66,13 +75,42 @@ void BM_RunFrameCombo5(benchmark::State& state) {
     const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     state.counters["median_us"] = median;
     state.counters["p99_us"] = p99;
-    if (times.size() >= 1000)  // the short calls Google Benchmark makes to size a repetition say nothing
-      std::printf("per frame: median %.2f us (goal <= 16), p99 %.2f us (goal <= 30), %zu frames\n", median, p99,
-                times.size());
+    if (times.size() >= 1000) {
+      std::printf("per frame: median %.2f us, p99 %.2f us, %zu frames\n", median, p99, times.size());
+      g_calls.push_back({median, p99, made, frames});
+    }
   }
 }
 BENCHMARK(BM_RunFrameCombo5)->Unit(benchmark::kMicrosecond);
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  long long most = 0;
+  for (const Call& c : g_calls) most = std::max(most, c.frames);
+  std::vector<double> medians, p99s;
+  long long allocations = 0, frames = 0;
+  for (const Call& c : g_calls)
+    if (c.frames == most) {
+      medians.push_back(c.median);
+      p99s.push_back(c.p99);
+      allocations += c.allocations;
+      frames += c.frames;
+    }
+  if (frames == 0) return 0;
+  // Over the repetitions: the median of their per-frame medians and of their 99th percentiles.
+  bench::PrintGoalAtMost("headless frame at combo 5, per-frame median", Median(medians), "us", 16);
+  bench::PrintGoalAtMost("headless frame at combo 5, per-frame p99", Median(p99s), "us", 30);
+  bench::PrintGoalAtMost("headless run at combo 5, heap allocations per frame",
+                         static_cast<double>(allocations) / static_cast<double>(frames), "", 0);
+  return 0;
+}

@@ -2,7 +2,8 @@
 // into loading and static initialisation (before main), Session::Init, and that first frame. Runs
 // itself as a fresh process --runs times (default 10), so each figure comes with its spread; the clock
 // starts in the parent just before the child is started, so the time covers fork, exec and loading
-// the libraries.
+// the libraries. Its goal: the whole start at most kHeadlessGoal times the part before main (fork, exec,
+// the libraries and static initialisation), so the game's own start adds at most 30 % to loading it.
 // With --window: the game's window to its first frame drawn (swapped) beside an empty SDL2 + GLES3
 // program's first frame (open a window of the same size and settings, clear, swap), in fresh processes
 // taking turns under one private Xvfb, and their ratio (goal: at most 1.3).
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "bench/common/goal.h"
 #include "bench/common/window_bench.h"
 #include "platform/gles/gl.h"
 #include "platform/sdl/sdl_window.h"
@@ -28,6 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point kMainStart = Clock::now();  // as early as this program's own code runs
+constexpr double kHeadlessGoal = 1.3;  // the headless start over its part before main
+constexpr double kWindowGoal = 1.3;    // the game's first frame drawn over an empty program's
 
 long long NowNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -178,9 +182,10 @@ int WindowMode(int runs) {
   };
   row("empty SDL2 + GLES3 program: start to first swap", empty);
   row("the game: start to its first frame drawn", game);
-  std::printf("  ratio of the medians %.2f (goal <= 1.3); per turn %.2f .. %.2f\n",
-              bench::Percentile(game, 0.5) / bench::Percentile(empty, 0.5), *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
+  std::printf("  ratio of the medians %.2f; per turn %.2f .. %.2f\n", bench::Percentile(game, 0.5) / bench::Percentile(empty, 0.5),
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+  bench::PrintGoalAtMost("window start to first frame drawn, over an empty SDL2 + GLES3 program's, ratio of medians",
+                         bench::Percentile(game, 0.5) / bench::Percentile(empty, 0.5), "x", kWindowGoal);
   return 0;
 }
 
@@ -221,5 +226,7 @@ int main(int argc, char** argv) {
   for (size_t c = 0; c < 4; ++c)
     std::printf("  %-54s %8.2f  %8.2f .. %8.2f\n", names[c], bench::Percentile(columns[c], 0.5),
                 *std::min_element(columns[c].begin(), columns[c].end()), *std::max_element(columns[c].begin(), columns[c].end()));
+  bench::PrintGoalAtMost("headless start to the end of the first frame, over its part before main, ratio of medians",
+                         bench::Percentile(columns[3], 0.5) / bench::Percentile(columns[0], 0.5), "x", kHeadlessGoal);
   return 0;
 }
