@@ -20,7 +20,7 @@ std::shared_ptr<detail::SdkCore> AdObject::CoreOf(AdsSdk& sdk) {
 }
 
 void AdObject::Route(const Events& events) {
-  state_->deliver = [events, &alive = state_->alive](const detail::EventData& e) {
+  state_->deliver = std::make_shared<const std::function<void(const detail::EventData&)>>([events, &alive = state_->alive](const detail::EventData& e) {
     switch (e.type) {
       case EventType::Loaded:
         if (events.loaded) events.loaded->Raise(alive);
@@ -47,7 +47,7 @@ void AdObject::Route(const Events& events) {
         if (events.nativeLoaded) events.nativeLoaded->Raise(alive, e.nativeAd);
         break;
     }
-  };
+  });
 }
 
 void AdObject::Load(const AdRequest& request) {
