@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "sdk/ads/ad_core.h"
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -97,6 +98,8 @@ std::shared_ptr<NativeAd> SdkCore::ServeNative(const std::string& adUnitId, int 
   std::lock_guard lock(mutex);
   for (std::shared_ptr<NativeAd>& spare : nativeAds) {
     if (spare.use_count() == 1) {  // held here alone: nobody can take it meanwhile
+      // The count is read relaxed: this orders the last holder's reads of the ad before the rewrite.
+      std::atomic_thread_fence(std::memory_order_acquire);
       spare->Reuse(adUnitId, serial);
       return spare;
     }
