@@ -100,7 +100,7 @@ class ParticleSystem : public ComponentOf<ParticleSystem>, public ParticleSystem
   void OnDisable() override;
   void OnAnimationUpdate() override;
 
- // Takes the particle store now (it is taken at the first wake otherwise): for a system that first
+  // Takes the particle store now (it is taken at the first wake otherwise): for a system that first
   // wakes during play.
   void Reserve();
 

@@ -35,7 +35,9 @@ class Routine {
     RoutineWait wait;
     bool done = false;
     static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
-    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      detail::FreeRoutineFrame(frame, size);
+    }
     Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept {

@@ -20,7 +20,8 @@ std::shared_ptr<detail::SdkCore> AdObject::CoreOf(AdsSdk& sdk) {
 }
 
 void AdObject::Route(const Events& events) {
-  state_->deliver = std::make_shared<const std::function<void(const detail::EventData&)>>([events, &alive = state_->alive](const detail::EventData& e) {
+  using Deliver = std::function<void(const detail::EventData&)>;
+  state_->deliver = std::make_shared<const Deliver>([events, &alive = state_->alive](const auto& e) {
     switch (e.type) {
       case EventType::Loaded:
         if (events.loaded) events.loaded->Raise(alive);

@@ -67,7 +67,8 @@ class AdEvent {
 
   void Add(Handler handler) {
     std::lock_guard lock(mutex_);
-    auto grown = handlers_ ? std::make_shared<std::vector<Handler>>(*handlers_) : std::make_shared<std::vector<Handler>>();
+    auto grown = handlers_ ? std::make_shared<std::vector<Handler>>(*handlers_)
+                           : std::make_shared<std::vector<Handler>>();
     grown->push_back(std::move(handler));
     handlers_ = std::move(grown);
   }
