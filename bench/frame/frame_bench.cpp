@@ -19,6 +19,8 @@
 #include "bench/common/goal.h"
 #include "bench/common/window_bench.h"
 #include "engine/engine.h"
+#include "game/core/run_log.h"
+#include "game/level/pool_manager.h"
 #include "platform/gles/gl.h"
 #include "platform/sdl/windowed_loop.h"
 
@@ -90,6 +92,21 @@ int main(int argc, char** argv) {
   long long drawAllocations = 0;  // inside the drawing alone
   int framesDrawingAllocated = 0, framesAllocated = 0;
   bool drawWrapped = false;
+  // Play alone: from kSettleFrames after the run starts to the frame a knife reaches the finish line
+  // (the window tests/alloc counts), so scene loads, menus and end screens are left out.
+  constexpr int kSettleFrames = 60;
+  int sinceRunStart = -1, playFrames = 0;
+  long long playAllocations = 0, finishAllocations = 0;  // the latter: the frame that lays the finish line
+  bool finished = false;
+  const auto finishLaid = [&] {
+    engine::Scene* scene = eng.activeScene();
+    auto* pool = scene ? scene->container().TryResolve<PoolManager>() : nullptr;
+    return pool && pool->StopSpawning();
+  };
+  const auto logged = [&](RunEventType type) {
+    const auto& events = session.log().events();
+    return std::any_of(events.rbegin(), events.rend(), [type](const RunEvent& e) { return e.type == type; });
+  };
   hooks.step = [&](float seconds) {
     if (!drawWrapped) {  // the loop has set its draw hook by now: count around it
       drawWrapped = true;
@@ -103,8 +120,17 @@ int main(int argc, char** argv) {
         }
       };
     }
+    if (sinceRunStart < 0 && logged(RunEventType::RunStarted)) sinceRunStart = 0;
+    const bool laidBefore = finishLaid();
     const long long before = bench::Allocations();
     const bool more = session.Step(seconds);
+    if (sinceRunStart >= 0 && !finished && sinceRunStart++ >= kSettleFrames) {
+      finished = logged(RunEventType::Finish);
+      if (!finished) {
+        (!laidBefore && finishLaid() ? finishAllocations : playAllocations) += bench::Allocations() - before;
+        ++playFrames;
+      }
+    }
     if (frameMs.size() >= kWarmUp) {
       const long long made = bench::Allocations() - before;
       stepAllocations += made;
@@ -154,6 +180,10 @@ int main(int argc, char** argv) {
     bench::PrintGoalAtMost("window, a level by the autoplayer, heap allocations per frame (whole process)",
                            static_cast<double>(allocations) / static_cast<double>(frameMs.size() - kWarmUp), "", 0);
   }
+  if (playFrames > 0)
+    std::printf("  heap allocations per frame of play (%d frames, from %d after the run starts to the finish line): %.4f"
+                " (%lld in all; goal 0), and %lld in the frame that lays the finish line (a new object)\n",
+                playFrames, kSettleFrames, static_cast<double>(playAllocations) / playFrames, playAllocations, finishAllocations);
   std::printf("  start-up: %.0f ms from process start to the first frame drawn (%.0f ms of it after static initialisation)\n",
               firstFrameFromProcess * 1000.0, firstFrameFromMain * 1000.0);
   return 0;

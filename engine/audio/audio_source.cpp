@@ -11,6 +11,10 @@
 
 namespace engine {
 
+AudioSource::AudioSource() {
+  oneShots_.reserve(kOneShotsReserved);
+}
+
 AudioSource::AudioSource(const AudioSource& o)
     : ComponentOf<AudioSource>(o),
       clip_(o.clip_),
@@ -19,7 +23,9 @@ AudioSource::AudioSource(const AudioSource& o)
       loop_(o.loop_),
       mute_(o.mute_),
       playOnAwake_(o.playOnAwake_),
-      group_(o.group_) {}
+      group_(o.group_) {
+  oneShots_.reserve(kOneShotsReserved);
+}
 
 AudioSystem& AudioSource::System() {
   if (!system_) system_ = &AudioSystem::Of(engine());

@@ -19,7 +19,7 @@ class AudioSystem;
 
 class AudioSource : public ComponentOf<AudioSource> {
  public:
-  AudioSource() = default;
+  AudioSource();
   AudioSource(const AudioSource& other);
 
   // --- settings ---
@@ -77,6 +77,7 @@ class AudioSource : public ComponentOf<AudioSource> {
   bool playing_ = false;
   bool paused_ = false;
   float position_ = 0.0f;
+  static constexpr size_t kOneShotsReserved = 8;  // one-shots sounding at once before the list grows
   std::vector<float> oneShots_;  // seconds of clip left for each sounding one-shot
 };
 

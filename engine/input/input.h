@@ -39,6 +39,13 @@ struct PointerEvent {
 class Input {
  public:
   static constexpr int kKeyCount = static_cast<int>(Key::Count);
+  static constexpr size_t kPointersReserved = 16;  // pointers and their events a frame holds before growing
+
+  Input() {
+    held_.reserve(kPointersReserved);
+    queued_.reserve(kPointersReserved);
+    frameEvents_.reserve(kPointersReserved);
+  }
 
   // --- fed by the backends between frames ---
   void PointerDown(PointerId id, PointerButton button, glm::vec2 position);

@@ -100,8 +100,11 @@ class ParticleSystem : public ComponentOf<ParticleSystem>, public ParticleSystem
   void OnDisable() override;
   void OnAnimationUpdate() override;
 
- private:
+  // Takes the particle store now (it is taken at the first wake otherwise): for a system that first
+  // wakes during play.
   void Reserve();
+
+ private:
   void EmitOne(const glm::vec3& origin, const glm::quat& rotation);
   void Simulate(float dt);
 

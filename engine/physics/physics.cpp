@@ -214,6 +214,11 @@ void PhysicsWorld::FindContacts(uint32_t hierarchyEpoch) {
     live_[i] = sweep_[i].collider;
     live_[i]->liveIndex_ = i;
   }
+  if (next_.capacity() < kContactsReserved) {  // once: room for a busy run's contacts, not grown in play
+    next_.reserve(kContactsReserved);
+    contacts_.reserve(kContactsReserved);
+    enters_.reserve(kContactsReserved);
+  }
   next_.clear();
   enters_.clear();
   auto body = [hierarchyEpoch](Entry& e) {

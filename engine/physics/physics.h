@@ -158,6 +158,7 @@ class PhysicsWorld {
   std::vector<Collider*> live_;
   std::vector<Entry> sweep_;
   std::vector<ContactKey> contacts_;  // sorted
+  static constexpr size_t kContactsReserved = 256;  // a run keeps a few tens open
   std::vector<ContactKey> next_;
   std::vector<std::pair<Collider*, Collider*>> enters_;
   uint32_t nextSerial_ = 0;

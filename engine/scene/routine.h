@@ -9,12 +9,20 @@
 // deactivated or destroyed, or the component calls StopAllRoutines().
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <utility>
 
 #include "engine/core/coroutine.h"
 
 namespace engine {
+
+namespace detail {
+// Coroutine frames come from free lists kept per thread and per size: a routine started during play
+// takes the frame a finished one gave back instead of asking the heap.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
 
 struct RoutineWait {
   float seconds = 0;      // > 0: wait this long in scaled time
@@ -26,6 +34,10 @@ class Routine {
   struct promise_type {
     RoutineWait wait;
     bool done = false;
+    static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept {
+      detail::FreeRoutineFrame(frame, size);
+    }
     Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept {

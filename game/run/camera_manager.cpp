@@ -52,6 +52,7 @@ void CameraManager::Inject(engine::Container& c) { scoreManager = c.Resolve<Scor
 void CameraManager::Start() {
   SpeedHelper::OnStartGame();
   knifeSpeedTimeCounter = 0;
+  if (speedParticles) speedParticles->Reserve();  // they first show at a combo, in the middle of play
   if (!enableSpeedParticles && speedParticles) {
     speedParticles->Stop();
     speedParticles->gameObject().SetActive(false);

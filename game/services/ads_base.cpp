@@ -21,6 +21,7 @@
 
 #include <charconv>
 #include <limits>
+#include <mutex>
 
 namespace Brenvo {
 
@@ -160,17 +161,52 @@ engine::Routine AdsBase::RequestRewardedAd(float delay) {
   }
 }
 
+// What the native loader's answers need on their way to the main thread, kept for the launch: the
+// loaded ads wait here in order, and the queue is handed this block (shared), not a new closure.
+struct AdsBase::NativeHandOff {
+  AdsBase* owner = nullptr;
+  std::weak_ptr<const void> alive;
+  sdk::ads::AdRequest request;  // built once: a load does not read it (see AdObject::Load)
+  std::mutex mutex;
+  std::vector<std::shared_ptr<sdk::ads::NativeAd>> loaded;  // oldest first
+};
+
+void AdsBase::DeliverNativeAd(const std::shared_ptr<void>& handOff) {
+  auto& h = *static_cast<NativeHandOff*>(handOff.get());
+  std::shared_ptr<sdk::ads::NativeAd> ad;
+  {
+    std::lock_guard lock(h.mutex);
+    if (h.loaded.empty()) return;
+    ad = std::move(h.loaded.front());
+    h.loaded.erase(h.loaded.begin());
+  }
+  if (!h.alive.expired()) h.owner->HandleOnUnifiedNativeAdLoaded(ad);
+}
+
 engine::Routine AdsBase::RequestNativeAd(float delay) {
   co_await engine::Wait(delay);
   try {
-    std::unique_ptr<sdk::ads::NativeAdLoader> loader =
-        sdk::ads::NativeAdLoader::Builder(*sdk_, nativeAdId).ForUnifiedNativeAds().Build();
-    loader->OnNativeAdLoaded += OnMainThread(&AdsBase::HandleOnUnifiedNativeAdLoaded);
-    loader->OnFailedToLoad += OnMainThread(&AdsBase::HandleOnUnifiedNativeAdFailedToLoad);
-    loader->Load(CreateAdRequest());
-    // Only the five newest loaders are kept; an older one is destroyed and its events stop.
-    cachedNativeAdLoaders.push_back(std::move(loader));
-    if (cachedNativeAdLoaders.size() > kCachedLoaders) cachedNativeAdLoaders.pop_front();
+    // One loader for the launch: a request during play is one more load on it, and takes nothing
+    // from the heap. Its answers reach the main thread in the order they came, as every ad event does.
+    if (!nativeLoader_) {
+      nativeHandOff_ = std::make_shared<NativeHandOff>();
+      nativeHandOff_->owner = this;
+      nativeHandOff_->alive = life_.Watch();
+      nativeHandOff_->request = CreateAdRequest();
+      nativeHandOff_->loaded.reserve(8);
+      nativeAds.reserve(8);
+      nativeLoader_ = sdk::ads::NativeAdLoader::Builder(*sdk_, nativeAdId).ForUnifiedNativeAds().Build();
+      nativeLoader_->OnNativeAdLoaded += [handOff = nativeHandOff_, queue = mainThread_](
+                                             const std::shared_ptr<sdk::ads::NativeAd>& ad) {
+        {
+          std::lock_guard lock(handOff->mutex);
+          handOff->loaded.push_back(ad);
+        }
+        queue->Post(&AdsBase::DeliverNativeAd, handOff);
+      };
+      nativeLoader_->OnFailedToLoad += OnMainThread(&AdsBase::HandleOnUnifiedNativeAdFailedToLoad);
+    }
+    nativeLoader_->Load(nativeHandOff_->request);
     Note("native requested");
   } catch (...) {
     Signals::LogException signal;

@@ -45,7 +45,7 @@ namespace Brenvo {
 
 class AdsBase : public engine::ComponentOf<AdsBase> {
  public:
-  static constexpr size_t kCachedLoaders = 5;       // native loaders and rewarded videos kept referenced
+  static constexpr size_t kCachedLoaders = 5;       // rewarded videos kept referenced
   static constexpr float kShowingFlagSeconds = 10;  // IsShowingAds stays on this long after a close
 
   AdsBase();
@@ -130,7 +130,12 @@ class AdsBase : public engine::ComponentOf<AdsBase> {
   std::unique_ptr<sdk::ads::BannerAd> bannerView;
   std::unique_ptr<sdk::ads::InterstitialAd> interstitial;
   std::shared_ptr<sdk::ads::RewardedVideo> rewardedAd;  // also held by cachedRewardAds
-  std::deque<std::unique_ptr<sdk::ads::NativeAdLoader>> cachedNativeAdLoaders;
+  // One native loader for the launch, made at the first request; its answers come back through a
+  // hand-off kept beside it (see RequestNativeAd).
+  struct NativeHandOff;
+  static void DeliverNativeAd(const std::shared_ptr<void>& handOff);
+  std::unique_ptr<sdk::ads::NativeAdLoader> nativeLoader_;
+  std::shared_ptr<NativeHandOff> nativeHandOff_;
   std::deque<std::shared_ptr<sdk::ads::RewardedVideo>> cachedRewardAds;
   std::string rewardedAdProductId;
   int rewardedAdSceneLoad = 0;  // the engine's scene load during which that video was asked for

@@ -76,6 +76,21 @@ struct SceneRenderer::Frame {
   const engine::RenderSettings* settings = nullptr;
   const engine::Gradient* sky = nullptr;
 
+  // Room for a busy frame (both lanes full at combo 5 fills about a quarter of it), taken once, so
+  // that drawing a frame does not grow the lists; a frame beyond it still draws, growing them then.
+  static constexpr size_t kItems = 2048;
+  static constexpr size_t kFew = 64;
+  Frame() {
+    meshes.reserve(kItems);
+    knifeModels.reserve(kFew);
+    shadows.reserve(kItems);
+    particleSystems.reserve(kFew);
+    tracks.reserve(kFew);
+    meshGpu.reserve(kItems);
+    quadGpu.reserve(kItems);
+    groups.reserve(kItems / 4);
+  }
+
   void Clear() {
     meshes.clear();
     meshGpu.clear();

@@ -165,6 +165,10 @@ void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
 }  // namespace
 
 bool UiRenderer::InitGL(std::string* error) {
+  // The frame's vertices, a text's code points and lines: room taken once, not grown while drawing.
+  vertices_.reserve(1 << 14);
+  codepoints_.reserve(256);
+  lines_.reserve(32);
   for (int k = 0; k < kKinds; ++k) {
     Program& p = programs_[static_cast<size_t>(k)];
     const std::string fs = std::string("#version 300 es\n") + kUiKindDefines[k] + kUiFsBody;

@@ -9,7 +9,8 @@ namespace platform::sdl {
 
 Window::~Window() { Close(); }
 
-bool Window::Open(const WindowOptions& o, std::string* error) {
+bool Window::StartVideo(std::string* error) {
+  if (videoStarted_) return true;
   // Touches must never turn into mouse clicks, nor mouse clicks into touches.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -21,6 +22,11 @@ bool Window::Open(const WindowOptions& o, std::string* error) {
     return false;
   }
   videoStarted_ = true;
+  return true;
+}
+
+bool Window::Open(const WindowOptions& o, std::string* error) {
+  if (!StartVideo(error)) return false;
   wantVsync_ = o.vsync;
   int width = o.width, height = o.height;
   SDL_Rect usable;

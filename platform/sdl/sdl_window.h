@@ -28,6 +28,10 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
+  // Starts SDL's video (once; Open does it too). Call it before starting other threads: with no session
+  // bus, SDL's D-Bus start forks a helper, and a child forked while another thread holds an allocator
+  // lock (the sanitizers' allocator has no fork handlers) waits for ever before it can exec.
+  bool StartVideo(std::string* error);
   // Starts SDL's video, opens the window and makes its GL ES 3.0 context current. False with a one-line
   // `error` (no display, no GL ES 3.0 driver).
   bool Open(const WindowOptions& options, std::string* error);

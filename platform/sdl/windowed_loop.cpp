@@ -52,6 +52,9 @@ bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const 
     wo.vsync = false;
     wo.fitToDisplay = false;  // pictures come out at the size asked for
   }
+  // SDL's video first, before the set-up's thread: its start may fork a helper (see Window::StartVideo).
+  std::string videoError;
+  const bool videoStarted = window.StartVideo(&videoError);
   // The set-up and the renderer's models, font and sprites need no context: they are made on a worker
   // while the window and its context open (nothing else touches the engine meanwhile).
   gles::Renderer renderer;
@@ -67,7 +70,8 @@ bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const 
       setUpError = std::string("the start failed: ") + e.what();
     }
   });
-  const bool opened = window.Open(wo, error);
+  const bool opened = videoStarted && window.Open(wo, error);
+  if (!videoStarted) *error = videoError;
   prepare.join();
   if (setUpFailed) *setUpFailed = made == nullptr;
   if (!made) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace sdk::ads::detail {
 
@@ -45,7 +46,8 @@ struct AdState {
 
   std::recursive_mutex gate;
   bool alive = true;
-  std::function<void(const EventData&)> deliver;
+  // Shared, so that a delivery holds it without copying the routing (a handler may clear it).
+  std::shared_ptr<const std::function<void(const EventData&)>> deliver;
 
   mutable std::mutex mutex;
   bool loaded = false;
@@ -84,9 +86,18 @@ struct SdkCore : std::enable_shared_from_this<SdkCore> {
   std::mt19937_64 random;
   std::array<int, 4> loadsByKind{};  // load attempts per AdKind, for fail_first
   int nativeServed = 0;
+  // Loads waiting for their latency, in the order asked: every load waits the same time, so they
+  // complete in this order, and the task posted for each needs no copy of the ad's state.
+  std::vector<std::shared_ptr<AdState>> pendingLoads;
+  // Native ads served earlier and dropped by everyone since: served again (with their new serial)
+  // instead of new ones, so that a steady native cycle takes nothing from the heap.
+  static constexpr std::size_t kSpareNativeAds = 4;
+  std::vector<std::shared_ptr<NativeAd>> nativeAds;
 
  private:
+  void CompleteNextLoad();
   void CompleteLoad(const std::shared_ptr<AdState>& ad);
+  std::shared_ptr<NativeAd> ServeNative(const std::string& adUnitId, int serial);
   void Present(const std::shared_ptr<AdState>& ad, bool wasLoaded);
 };
 

@@ -20,7 +20,8 @@ std::shared_ptr<detail::SdkCore> AdObject::CoreOf(AdsSdk& sdk) {
 }
 
 void AdObject::Route(const Events& events) {
-  state_->deliver = [events, &alive = state_->alive](const detail::EventData& e) {
+  using Deliver = std::function<void(const detail::EventData&)>;
+  state_->deliver = std::make_shared<const Deliver>([events, &alive = state_->alive](const auto& e) {
     switch (e.type) {
       case EventType::Loaded:
         if (events.loaded) events.loaded->Raise(alive);
@@ -47,7 +48,7 @@ void AdObject::Route(const Events& events) {
         if (events.nativeLoaded) events.nativeLoaded->Raise(alive, e.nativeAd);
         break;
     }
-  };
+  });
 }
 
 void AdObject::Load(const AdRequest& request) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -66,7 +67,10 @@ class AdEvent {
 
   void Add(Handler handler) {
     std::lock_guard lock(mutex_);
-    handlers_.push_back(std::move(handler));
+    auto grown = handlers_ ? std::make_shared<std::vector<Handler>>(*handlers_)
+                           : std::make_shared<std::vector<Handler>>();
+    grown->push_back(std::move(handler));
+    handlers_ = std::move(grown);
   }
   AdEvent& operator+=(Handler handler) {
     Add(std::move(handler));
@@ -74,18 +78,20 @@ class AdEvent {
   }
   std::size_t Count() const {
     std::lock_guard lock(mutex_);
-    return handlers_.size();
+    return handlers_ ? handlers_->size() : 0;
   }
 
-  // The SDK raises the event. Handlers are copied first, so that one may add another or destroy
-  // the ad (and this event with it): the rest are then skipped, as `alive` turns false.
+  // The SDK raises the event. It runs the handlers as they were when it began (Add copies the list, so
+  // raising takes no copy of it), so that one may add another or destroy the ad (and this event with
+  // it): the rest are then skipped, as `alive` turns false.
   void Raise(const bool& alive, Args... args) const {
-    std::vector<Handler> handlers;
+    std::shared_ptr<const std::vector<Handler>> handlers;
     {
       std::lock_guard lock(mutex_);
       handlers = handlers_;
     }
-    for (const Handler& handler : handlers) {
+    if (!handlers) return;
+    for (const Handler& handler : *handlers) {
       if (!alive) return;
       handler(args...);
     }
@@ -93,7 +99,7 @@ class AdEvent {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<Handler> handlers_;
+  std::shared_ptr<const std::vector<Handler>> handlers_;  // replaced, never changed, once shared
 };
 
 }  // namespace sdk::ads

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "sdk/ads/ad_core.h"
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -39,6 +40,13 @@ namespace detail {
 
 SdkCore::SdkCore(AdsSettings s) : settings(s), random(s.seed) {
   headless = MakeHeadlessPresenter(*this, settings.viewer);
+  pendingLoads.reserve(16);
+  nativeAds.reserve(kSpareNativeAds * 2);
+  for (std::size_t i = 0; i < kSpareNativeAds; ++i) {
+    std::string unit;
+    unit.reserve(64);  // an ad unit id fits without growing
+    nativeAds.push_back(std::shared_ptr<NativeAd>(new NativeAd(std::move(unit), 0)));
+  }
 }
 
 void SdkCore::Post(double delay, Job job) {
@@ -49,9 +57,9 @@ void SdkCore::Post(double delay, Job job) {
 void SdkCore::Deliver(const std::shared_ptr<AdState>& ad, const EventData& event) {
   std::lock_guard gate(ad->gate);
   if (!ad->alive || !ad->deliver) return;
-  // A copy: a handler that destroys the ad clears `deliver` while this call is still running.
+  // Held: a handler that destroys the ad clears `deliver` while this call is still running.
   const auto deliver = ad->deliver;
-  deliver(event);
+  (*deliver)(event);
 }
 
 std::shared_ptr<AdState> SdkCore::NewAd(AdKind kind, std::string adUnitId) {
@@ -68,7 +76,37 @@ void SdkCore::Load(const std::shared_ptr<AdState>& ad) {
     std::lock_guard lock(ad->mutex);
     ad->loaded = false;  // a new load replaces the ad it held
   }
-  Post(settings.latency, [self = shared_from_this(), ad] { self->CompleteLoad(ad); });
+  std::lock_guard lock(mutex);
+  if (!scheduler) return;  // stopped: the load is dropped, as every task is
+  pendingLoads.push_back(ad);
+  // Only the core: the task runs on the SDK's thread, which the SDK stops before the core can go.
+  scheduler->PostAfter(settings.latency, [this] { CompleteNextLoad(); });
+}
+
+void SdkCore::CompleteNextLoad() {
+  std::shared_ptr<AdState> ad;
+  {
+    std::lock_guard lock(mutex);
+    if (pendingLoads.empty()) return;
+    ad = std::move(pendingLoads.front());
+    pendingLoads.erase(pendingLoads.begin());
+  }
+  CompleteLoad(ad);
+}
+
+std::shared_ptr<NativeAd> SdkCore::ServeNative(const std::string& adUnitId, int serial) {
+  std::lock_guard lock(mutex);
+  for (std::shared_ptr<NativeAd>& spare : nativeAds) {
+    if (spare.use_count() == 1) {  // held here alone: nobody can take it meanwhile
+      // The count is read relaxed: this orders the last holder's reads of the ad before the rewrite.
+      std::atomic_thread_fence(std::memory_order_acquire);
+      spare->Reuse(adUnitId, serial);
+      return spare;
+    }
+  }
+  auto served = std::shared_ptr<NativeAd>(new NativeAd(adUnitId, serial));
+  if (nativeAds.size() < nativeAds.capacity()) nativeAds.push_back(served);
+  return served;
 }
 
 void SdkCore::CompleteLoad(const std::shared_ptr<AdState>& ad) {
@@ -101,7 +139,7 @@ void SdkCore::CompleteLoad(const std::shared_ptr<AdState>& ad) {
     return;
   }
   if (ad->kind == AdKind::Native) {
-    Deliver(ad, {EventType::NativeLoaded, {}, {}, std::make_shared<NativeAd>(ad->adUnitId, serial)});
+    Deliver(ad, {EventType::NativeLoaded, {}, {}, ServeNative(ad->adUnitId, serial)});
     return;
   }
   {

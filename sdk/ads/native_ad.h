@@ -9,6 +9,10 @@
 
 namespace sdk::ads {
 
+namespace detail {
+struct SdkCore;
+}
+
 class NativeAd {
  public:
   NativeAd(std::string adUnitId, int serial);
@@ -21,6 +25,13 @@ class NativeAd {
   std::string Advertiser() const;    // "Twin Chop test ads"
 
  private:
+  friend struct detail::SdkCore;
+  // The SDK serves a native ad nobody holds any more as a new one.
+  void Reuse(const std::string& adUnitId, int serial) {
+    adUnitId_ = adUnitId;
+    serial_ = serial;
+  }
+
   std::string adUnitId_;
   int serial_;  // counts the native ads the SDK has served, from 1
 };

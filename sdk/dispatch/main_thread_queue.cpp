@@ -9,9 +9,19 @@
 
 namespace sdk {
 
+MainThreadQueue::MainThreadQueue() {
+  jobs_.reserve(kReserved);
+  running_.reserve(kReserved);
+}
+
 void MainThreadQueue::Post(Job job) {
   std::lock_guard lock(mutex_);
-  jobs_.push_back(std::move(job));
+  jobs_.push_back({std::move(job), nullptr, nullptr});
+}
+
+void MainThreadQueue::Post(Call call, std::shared_ptr<void> context) {
+  std::lock_guard lock(mutex_);
+  jobs_.push_back({Job(), call, std::move(context)});
 }
 
 std::size_t MainThreadQueue::Drain() {
@@ -23,9 +33,13 @@ std::size_t MainThreadQueue::Drain() {
   }
   draining_ = true;
   const std::size_t count = running_.size();
-  for (Job& job : running_) {
+  for (Entry& entry : running_) {
     try {
-      job();
+      if (entry.job) {
+        entry.job();
+      } else if (entry.call) {
+        entry.call(entry.context);
+      }
     } catch (const std::exception& e) {
       engine::Log::Get().Error(std::string("sdk: a main-thread continuation failed: ") + e.what());
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "sdk/dispatch/scheduler.h"
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,17 +19,30 @@ namespace sdk {
 
 class MainThreadQueue {
  public:
+  MainThreadQueue();
+
   // Any thread. Jobs run in the order they were posted.
   void Post(Job job);
+  // The same, for a call on a shared context: nothing is taken from the heap to queue it (a job whose
+  // captures do not fit in a std::function is), for answers that arrive during play.
+  using Call = void (*)(const std::shared_ptr<void>& context);
+  void Post(Call call, std::shared_ptr<void> context);
   // Main thread: runs the jobs posted before this call; jobs they post wait for the next drain.
   // A job that throws is logged and the others still run. Returns how many ran.
   std::size_t Drain();
   std::size_t Pending() const;
 
  private:
+  struct Entry {
+    Job job;  // or, when empty, call(context)
+    Call call = nullptr;
+    std::shared_ptr<void> context;
+  };
+  static constexpr std::size_t kReserved = 64;  // entries queued before the storage grows
+
   mutable std::mutex mutex_;
-  std::vector<Job> jobs_;
-  std::vector<Job> running_;  // kept to reuse its storage from frame to frame
+  std::vector<Entry> jobs_;
+  std::vector<Entry> running_;  // kept to reuse its storage from frame to frame
   bool draining_ = false;
 };
 

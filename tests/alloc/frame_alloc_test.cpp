@@ -10,7 +10,7 @@
 
 #include "app/services_setup.h"
 #include "app/session.h"
-#include "bench/common/alloc_counter.h"
+#include "tests/alloc/alloc_count.h"
 #include "bench/common/combo5_run.h"
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
@@ -25,9 +25,9 @@ namespace {
 // Allocations made, on any thread, while `frames` frames run.
 template <class Frame>
 long long AllocationsOver(int frames, Frame&& frame) {
-  const long long before = bench::Allocations();
+  const long long before = alloc_test::Allocations();
   for (int i = 0; i < frames; ++i) frame();
-  return bench::Allocations() - before;
+  return alloc_test::Allocations() - before;
 }
 
 TEST(FrameAllocations, TheServicesPumpAllocatesNothingPerFrame) {

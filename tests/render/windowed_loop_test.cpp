@@ -1,6 +1,7 @@
 // The desktop main loop in process: it plays the asked-for frames and writes the screenshot; going to the
 // background saves, lets go of every finger and stops the game until it comes back; a device reset
-// rebuilds the renderer and the picture is still right.
+// rebuilds the renderer and the picture is still right; SDL's video start, which may fork, comes before the
+// set-up's thread.
 #include "platform/sdl/windowed_loop.h"
 #include "tests/render/render_support.h"
 #include "tests/support/temp_dir.h"
@@ -177,4 +178,33 @@ TEST_F(WindowedLoopTest, TheSetUpRunsBesideTheWindowAndItsFailureIsItsOwn) {
   EXPECT_TRUE(failed);
   EXPECT_EQ(error, "cannot use data folder 'x'");
   EXPECT_EQ(steps, 0);
+}
+
+// SDL's video start forks a helper when there is no session bus (D-Bus's autolaunch, as under CI's Xvfb),
+// so it comes before the set-up's thread starts: the child of a fork made while that thread held an
+// allocator lock (the sanitizers' allocator has no fork handlers) waited for ever before its exec, and
+// the window's start with it.
+TEST_F(WindowedLoopTest, SdlVideoHasStartedWhenTheSetUpBegins) {
+  platform::sdl::WindowedOptions o;
+  o.window.width = 120;
+  o.window.height = 200;
+  o.frames = 1;
+  o.fixedStep = true;
+  std::unique_ptr<engine::Engine> eng;
+  platform::sdl::WindowedHooks hooks;
+  hooks.step = [&](float seconds) {
+    eng->Tick(seconds);
+    return true;
+  };
+  Uint32 videoAtSetUp = 0;
+  const platform::sdl::SetUp makes = [&](std::string*) {
+    videoAtSetUp = SDL_WasInit(SDL_INIT_VIDEO);
+    eng = std::make_unique<engine::Engine>();
+    eng->RegisterScene("Test", BuildScene);
+    eng->LoadScene("Test");
+    return eng.get();
+  };
+  std::string error;
+  ASSERT_TRUE(platform::sdl::RunWindowedAfter(makes, o, hooks, &error)) << error;
+  EXPECT_NE(videoAtSetUp, 0u) << "the set-up began before SDL's video had started";
 }

@@ -195,6 +195,42 @@ TEST_F(AdsTest, FailFirstCountsEachAdKindOnItsOwn) {
   EXPECT_EQ(native->Headline(), "Test Ad: native ad 1");
 }
 
+TEST_F(AdsTest, NativeAdsStillHeldAreNeverServedAgainAndLoadsAnswerInTheOrderAsked) {
+  Make("latency=0.25");
+  auto first = NativeAdLoader::Builder(Sdk(), "unit-a").ForUnifiedNativeAds().Build();
+  auto second = NativeAdLoader::Builder(Sdk(), "unit-b").ForUnifiedNativeAds().Build();
+  std::vector<std::shared_ptr<NativeAd>> held;
+  const auto keep = [&](const std::shared_ptr<NativeAd>& ad) {
+    held.push_back(ad);
+    Record(ad->AdUnitId() + " " + ad->Headline());
+  };
+  first->OnNativeAdLoaded += keep;
+  second->OnNativeAdLoaded += keep;
+  // More loads in one frame than the SDK keeps spare ads, on two loaders, every ad kept.
+  for (int i = 0; i < 3; ++i) {
+    first->Load({});
+    second->Load({});
+  }
+  for (int f = 0; f < 30; ++f) loop.Frame();  // past the latency
+  std::vector<std::string> events;
+  for (const Seen& s : Take()) events.push_back(s.event);
+  EXPECT_EQ(events, (std::vector<std::string>{"unit-a Test Ad: native ad 1", "unit-b Test Ad: native ad 2",
+                                              "unit-a Test Ad: native ad 3", "unit-b Test Ad: native ad 4",
+                                              "unit-a Test Ad: native ad 5", "unit-b Test Ad: native ad 6"}));
+  ASSERT_EQ(held.size(), 6u);
+  // Dropped ads are served again as new ones; a kept one keeps its own texts.
+  const std::shared_ptr<NativeAd> kept = held.back();
+  held.clear();
+  for (int i = 0; i < 5; ++i) first->Load({});
+  for (int f = 0; f < 30; ++f) loop.Frame();  // past the latency
+  ASSERT_EQ(held.size(), 5u);
+  for (const auto& ad : held) EXPECT_NE(ad, kept);
+  EXPECT_EQ(held.back()->Headline(), "Test Ad: native ad 11");
+  EXPECT_EQ(held.back()->AdUnitId(), "unit-a");
+  EXPECT_EQ(kept->Headline(), "Test Ad: native ad 6");
+  EXPECT_EQ(kept->AdUnitId(), "unit-b");
+}
+
 TEST_F(AdsTest, InvalidRequestsFailWhateverTheFill) {
   Make("latency=0");
   InterstitialAd noUnit(Sdk(), "");

@@ -1,0 +1,8 @@
+// Counts the heap allocations of this test program (it replaces operator new, once for the program).
+#include "tests/alloc/alloc_count.h"
+
+#include "bench/common/alloc_counter.h"
+
+namespace alloc_test {
+long long Allocations() { return bench::Allocations(); }
+}  // namespace alloc_test
