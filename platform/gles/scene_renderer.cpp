@@ -82,10 +82,6 @@ struct SceneRenderer::Frame {
   static constexpr size_t kFew = 64;
   Frame() {
     meshes.reserve(kItems);
-    knifeModels.reserve(kFew);
-    shadows.reserve(kItems);
-    particleSystems.reserve(kFew);
-    tracks.reserve(kFew);
     meshGpu.reserve(kItems);
     quadGpu.reserve(kItems);
     groups.reserve(kItems / 4);

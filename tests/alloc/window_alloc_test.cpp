@@ -15,7 +15,7 @@
 #include "game/level/pool_manager.h"
 #include "game/scoring/score_manager.h"
 #include "platform/sdl/windowed_loop.h"
-#include "tests/game/support/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tools/xvfb_display.h"
 
 namespace {
