@@ -189,7 +189,9 @@ void WebGame::Step() {
                             ? kFixedFrame
                             : static_cast<float>(std::clamp(now - last_, 0.0, kLongestFrameMs) / 1000.0);
   last_ = now;
-  // A replay may play several fixed ticks in one animation frame; only the last is drawn.
+  // A replay may play several fixed ticks in one animation frame and draws every ticks-th of them, counted
+  // from the start: which ticks are drawn does not depend on the browser's pace (a wait for an answer ends
+  // a frame early), since drawing reads the UI's layout, whose caches fill as it is read.
   const int ticks = options_.fixedStep ? std::clamp(options_.ticksPerFrame, 1, WebGameOptions::kMostTicksPerFrame) : 1;
   const int64_t framesBefore = facts_.frames;
   for (int i = 0; i < ticks; ++i) {
@@ -198,7 +200,7 @@ void WebGame::Step() {
     if (options_.fixedStep &&
         session_.engine().time().unscaledTime + kFixedFrame + kClockSlack >= EarliestAwaitedAnswer())
       break;
-    drawTick_ = i == ticks - 1;
+    drawTick_ = (facts_.frames + 1) % ticks == 0;
     // Nothing thrown may unwind into the browser's frame callback: the page would freeze on a half frame.
     try {
       // At fixed frames the page ends its play where the headless program would end (--levels played).

@@ -11,7 +11,7 @@
 // - With `fixedStep` every frame advances the game by 1/60 s whatever the clock says, the SDKs run on the
 //   simulated clock (a fetch's answer waited for at its simulated time) and the desktop's knife keys are
 //   left out, so that a seed and a script play tick for tick as `twinchop --headless` plays them;
-//   `ticksPerFrame` plays that many ticks in each animation frame and draws the last; once the --levels
+//   `ticksPerFrame` plays that many ticks in each animation frame and draws one in that many; once the --levels
 //   attempts are played the game stands still, as the headless program ends there.
 // - The sound bank is synthesised on the frame after the first one and the models and shop icons built on
 //   the next (the boot screen shows for two seconds before any music, effect or model is needed), so only
@@ -97,7 +97,7 @@ class WebGame {
   bool soundBuilt_ = false;
   bool modelsBuilt_ = false;
   bool runOn_ = false;  // as last told to the page
-  bool drawTick_ = true;  // false for the ticks of a frame that are not its last
+  bool drawTick_ = true;  // false for the ticks a replay's frame plays without drawing
   bool played_ = false;   // at fixed frames: the asked-for attempts are played, the game stands still
   bool savedSinceHidden_ = false;
   double last_ = 0;        // ms, the last frame's start
