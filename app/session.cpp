@@ -299,8 +299,10 @@ class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
   // A new play scene is a new attempt: the rounds that take it are due from this frame on.
   void StartRounds(double now) {
     engine::Scene* scene = engine().activeScene();
-    if (!scene || scene == scene_ || scene->name() != Const::SceneGame) return;
+    // The first object tells a new scene at the old one's address.
+    if (!scene || (scene == scene_ && sceneMark_) || scene->name() != Const::SceneGame) return;
     scene_ = scene;
+    sceneMark_ = scene->objects().empty() ? engine::ObjectRef() : scene->objects().front()->ref();
     ++attempt_;
     bool added = false;
     for (const AttemptRound& r : script->attemptRounds)
@@ -364,6 +366,7 @@ class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
   std::vector<ScriptStep> due_;  // steps of the rounds begun, by time
   size_t nextDue_ = 0;
   const engine::Scene* scene_ = nullptr;
+  engine::ObjectRef sceneMark_;
   int64_t attempt_ = 0;
 };
 
