@@ -25,12 +25,7 @@ const SCREEN = { width: 540, height: 960, deviceScaleFactor: 2 };
 const TICKS_PER_FRAME = 32;  // fixed ticks per animation frame: the pages play faster than real time
 
 const missing = [BINARY, REPLAY_DIFF].filter((f) => !fs.existsSync(f));
-// Opt-in for now: most runs agree byte for byte on all three seeds, but some part at the start of level 3
-// (the page's run starting a tick before the headless one's, seeds 1 and 2 seen), so in the suite it would
-// fail at random. TWINCHOP_WEB_PARITY=1 runs it.
-const SKIP = !process.env.TWINCHOP_WEB_PARITY
-  ? 'opt-in (TWINCHOP_WEB_PARITY=1): the page sometimes starts level 3 a tick early'
-  : missing.length ? `no desktop build: ${missing.join(', ')} (cmake --build build --target twinchop replay_diff)` : false;
+const SKIP = missing.length ? `no desktop build: ${missing.join(', ')} (cmake --build build --target twinchop replay_diff)` : false;
 const env = sharedServerAndBrowser();
 
 // The headless run: its state log and report. Not a blocking call: the page's server, in this process,
