@@ -81,6 +81,8 @@ std::string HelpText() {
          "  --ads SETTINGS      test-ads behaviour, e.g. "
          "fill=1,latency=0.5,fail_first=2,offline=0,viewer=watch\n"
          "                      (keys: fill latency fail_first offline viewer duration reward_order seed)\n"
+         "  --ad-screen         headless: ads show on the game's test-ad screen as in the window (the\n"
+         "                      script's 'tap ad_close' or the autoplayer closes them), not the SDK's viewer\n"
          "  --state-log FILE    one JSON line per tick to FILE: tick, time, scene, attempt, level,\n"
          "                      knives down, combo, score, speed, knife z, money, live objects, pooled\n"
          "                      copies, events, random state and a hash of every object's placement\n"
@@ -156,6 +158,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       const sdk::ads::AdsSettingsResult ads = sdk::ads::ParseAdsSettings(v);
       if (!ads.ok()) return fail("bad value for --ads: " + ads.error);
       o.adsSettings = v;
+    } else if (a == "--ad-screen") {
+      o.adScreen = true;
     } else if (a == "--state-log") {
       if (!value(v) || v.empty()) return fail("--state-log needs a file");
       o.stateLogFile = v;

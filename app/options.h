@@ -11,6 +11,9 @@ namespace app {
 
 struct Options {
   bool headless = false;
+  // Every frame 1/60 s whatever the clock says, and the SDKs on the simulated clock as headless runs
+  // have them: the page's ?fixed=1 (the browser's program sets it; it is no command-line option).
+  bool fixedStep = false;
   bool help = false;
   uint64_t seed = 1;
   std::string dataDir;  // empty: the platform's default folder
@@ -28,6 +31,7 @@ struct Options {
   int windowHeight = 960;
   std::string remoteConfigUrl;  // the tuning document (http or https); empty: no fetch can succeed
   std::string adsSettings;      // the test-ads SDK's settings, already checked ("fill=1,viewer=watch")
+  bool adScreen = false;        // headless: ads on the game's test-ad screen, as the window and page show them
   // Replays and soaks.
   std::string stateLogFile;   // one JSON line of named state values per tick
   int64_t stopAtTick = -1;    // >= 1: after this tick the app goes to the background (saves) and ends

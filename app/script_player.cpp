@@ -56,8 +56,10 @@ void ScriptPlayer::Update() {
 
 void ScriptPlayer::StartRounds(double now) {
   engine::Scene* scene = engine().activeScene();
-  if (!scene || scene == scene_ || scene->name() != Const::SceneGame) return;
+  // The first object tells a new scene at the old one's address.
+  if (!scene || (scene == scene_ && sceneMark_) || scene->name() != Const::SceneGame) return;
   scene_ = scene;
+  sceneMark_ = scene->objects().empty() ? engine::ObjectRef() : scene->objects().front()->ref();
   ++attempt_;
   bool added = false;
   for (const AttemptRound& r : script->attemptRounds)

@@ -4,6 +4,7 @@
 
 #include "app/script.h"
 #include "engine/scene/component.h"
+#include "engine/scene/object_ref.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,7 @@ class ScriptPlayer : public engine::ComponentOf<ScriptPlayer> {
   std::vector<ScriptStep> due_;  // steps of the rounds begun, by time
   size_t nextDue_ = 0;
   const engine::Scene* scene_ = nullptr;
+  engine::ObjectRef sceneMark_;
   int64_t attempt_ = 0;
 };
 

@@ -114,8 +114,9 @@ std::unique_ptr<Services> SetupServices(engine::Engine& engine, const Options& o
   p.engine = &engine;
   p.frameSeconds = tuning.frameSeconds;
   // Screenshot runs step fixed frames far faster than the wall clock: the SDKs follow the simulated time
-  // there too, so that a picture shows the same ads state (a video ready or not) on every run.
-  if (options.headless || !options.screenshotFile.empty()) {
+  // there too, so that a picture shows the same ads state (a video ready or not) on every run. So does the
+  // page at fixed frames, so that it plays a seed and a script tick for tick as headless does.
+  if (options.headless || options.fixedStep || !options.screenshotFile.empty()) {
     auto sim = std::make_unique<sdk::SimClock>();
     p.simClock = sim.get();
     p.clock = std::move(sim);

@@ -293,8 +293,9 @@ bool Session::Init(std::string* error) {
   }
 #endif
  // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
-  // follows the `viewer` setting, so that their reports stay reproducible.
-  if (!options_.headless) {
+  // follows the `viewer` setting, so that their reports stay reproducible, unless --ad-screen asks for the
+  // window's screen (a replay of the page's run).
+  if (!options_.headless || options_.adScreen) {
     st->adScreen = Brenvo::TestAdScreen::Create(eng);
     st->adScreen->SetAutoClose(options_.bot);  // with no finger to close it
     st->services->SetTestAdView(st->adScreen);

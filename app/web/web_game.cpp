@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/ui/ui_context.h"
+#include "platform/web/fetch_http.h"
 #include "platform/gles/gl.h"
 #include "platform/openal/openal_backend.h"
 #include "platform/sdl/knife_keys.h"
@@ -22,6 +23,7 @@ namespace platform::web {
 namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
+constexpr double kClockSlack = 1e-6;  // s: an answer due at about the next frame's time is waited for
 constexpr double kLongestFrameMs = 250.0;  // a stall (a tab in the background) counts as this much at most
 constexpr int kFrameWindow = 60;           // frames averaged for the page's frame time
 constexpr int kRunWatchFrames = 10;        // how often the page's wake lock hears whether a run is on
@@ -96,9 +98,12 @@ bool WebGame::Start(std::string* error) {
   renderer_.DeferModels();
   if (!renderer_.Init(engine, error)) return false;
 
-  engine.projectScene().CreateObject("KnifeKeys").AddComponent<platform::sdl::KnifeKeys>();
+  // At fixed frames the page plays as the headless program does, which has no keyboard: an object of the
+  // keys' own would be one more in every state line.
+  if (!options_.fixedStep)
+    engine.projectScene().CreateObject("KnifeKeys").AddComponent<platform::sdl::KnifeKeys>();
   engine.onDraw = [this] {
-    if (!facts_.contextLost && renderer_.ready()) renderer_.Render(session_.engine(), width_, height_);
+    if (drawTick_ && !facts_.contextLost && renderer_.ready()) renderer_.Render(session_.engine(), width_, height_);
   };
   Listen();
   last_ = emscripten_get_now();
@@ -176,7 +181,7 @@ void WebGame::Frame(void* self) {
 
 void WebGame::Step() {
   const double now = emscripten_get_now();
-  if (facts_.paused) {
+  if (facts_.paused || played_) {
     last_ = now;
     return;
   }
@@ -185,17 +190,34 @@ void WebGame::Step() {
                             ? kFixedFrame
                             : static_cast<float>(std::clamp(now - last_, 0.0, kLongestFrameMs) / 1000.0);
   last_ = now;
-  // Nothing thrown may unwind into the browser's frame callback: the page would freeze on a half frame.
-  try {
-    session_.Step(seconds);
-  } catch (const std::exception& e) {
-    Stop(std::string("the game stopped: ") + e.what());
-    return;
-  } catch (...) {
-    Stop("the game stopped on an unknown error");
-    return;
+  // A replay may play several fixed ticks in one animation frame and draws every ticks-th of them, counted
+  // from the start: which ticks are drawn does not depend on the browser's pace (a wait for an answer ends
+  // a frame early), since drawing reads the UI's layout, whose caches fill as it is read.
+  const int ticks = options_.fixedStep ? std::clamp(options_.ticksPerFrame, 1, WebGameOptions::kMostTicksPerFrame) : 1;
+  const int64_t framesBefore = facts_.frames;
+  for (int i = 0; i < ticks; ++i) {
+    // At fixed frames the SDKs are on the simulated clock: a fetch's answer is held to its simulated time,
+    // so the game waits here for one the browser has not delivered by then (as headless waits for it).
+    if (options_.fixedStep &&
+        session_.engine().time().unscaledTime + kFixedFrame + kClockSlack >= EarliestAwaitedAnswer())
+      break;
+    drawTick_ = (facts_.frames + 1) % ticks == 0;
+    // Nothing thrown may unwind into the browser's frame callback: the page would freeze on a half frame.
+    try {
+      // At fixed frames the page ends its play where the headless program would end (--levels played).
+      if (!session_.Step(seconds) && options_.fixedStep) played_ = true;
+    } catch (const std::exception& e) {
+      Stop(std::string("the game stopped: ") + e.what());
+      return;
+    } catch (...) {
+      Stop("the game stopped on an unknown error");
+      return;
+    }
+    ++facts_.frames;
+    if (played_) break;
   }
-  ++facts_.frames;
+  drawTick_ = true;
+  if (facts_.frames == framesBefore) return;
   facts_.fog = renderer_.stats().scene.fogColor;
   facts_.drawCalls = renderer_.stats().drawCalls;
   facts_.triangles = renderer_.stats().triangles;
@@ -210,7 +232,7 @@ void WebGame::Step() {
     frameMsMax_ = 0;
     frameMsCount_ = 0;
   }
-  if (facts_.frames % kRunWatchFrames == 0) WatchRun();
+  if (facts_.frames / kRunWatchFrames != framesBefore / kRunWatchFrames) WatchRun();
   // What the first frame did not wait for, one piece a frame while the boot screen shows.
   if (firstFrameTold_ && !soundBuilt_) {
     soundBuilt_ = true;

@@ -8,7 +8,11 @@
 //   saves as it does going to the background, and the game does not advance until the page shows again.
 //   The page closing saves the same way. A lost focus releases every held pointer.
 // - A lost WebGL context stops the drawing (the page asks for a reload); a restored one is rebuilt.
-// - With `fixedStep` every frame advances the game by 1/60 s whatever the clock says.
+// - With `fixedStep` every frame advances the game by 1/60 s whatever the clock says, the SDKs run on the
+//   simulated clock (a fetch's answer waited for at its simulated time) and the desktop's knife keys are
+//   left out, so that a seed and a script play tick for tick as `twinchop --headless` plays them;
+//   `ticksPerFrame` plays that many ticks in each animation frame and draws one in that many; once the --levels
+//   attempts are played the game stands still, as the headless program ends there.
 // - The sound bank is synthesised on the frame after the first one and the models and shop icons built on
 //   the next (the boot screen shows for two seconds before any music, effect or model is needed), so only
 //   what the first picture needs waits for the wasm to start. Then each clip is loaded into the browser's
@@ -46,6 +50,8 @@ namespace platform::web {
 struct WebGameOptions {
   std::string canvas = "#canvas";  // the page's canvas, as a CSS selector
   bool fixedStep = false;
+  static constexpr int kMostTicksPerFrame = 64;
+  int ticksPerFrame = 1;  // with fixedStep: fixed ticks played per animation frame (a replay's fast pace)
   int appIconSize = 0;           // > 0: draws the app icon this many pixels square and plays nothing
   bool appIconMaskable = false;  // the icon's models kept inside a launcher's circle
   OpenALBackend* audio = nullptr;  // the page's sound (not owned), to load the clips before their first play
@@ -104,6 +110,8 @@ class WebGame {
   std::vector<std::shared_ptr<const engine::AudioClip>> clipsToLoad_;  // the bank's, in the order they are loaded
   size_t clipsLoaded_ = 0;
   bool runOn_ = false;  // as last told to the page
+  bool drawTick_ = true;  // false for the ticks a replay's frame plays without drawing
+  bool played_ = false;   // at fixed frames: the asked-for attempts are played, the game stands still
   bool savedSinceHidden_ = false;
   double last_ = 0;        // ms, the last frame's start
   double frameMsSum_ = 0;  // over the current window of frames

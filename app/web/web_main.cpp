@@ -1,6 +1,7 @@
 // twinchop in the browser: the page's arguments (the same options as the desktop's, from the page's query),
 // the stored values in localStorage, the browser's devices, the session, and the animation-frame loop.
-// The program lives until the tab closes; window.twinchop.state() reads it through twinchop_state().
+// The program lives until the tab closes; window.twinchop.state() reads it through twinchop_state(), and
+// window.twinchop.stateLog() the file of --state-log through twinchop_state_log().
 #include "app/options.h"
 #include "app/session.h"
 #include "engine/audio/audio_backend.h"
@@ -43,7 +44,9 @@ EM_JS(void, web_expose_audio, (), {
 // clang-format on
 
 struct WebApp {
-  explicit WebApp(app::Options options) : files(kDataDir, kStorageKeyPrefix), session(std::move(options)) {}
+  explicit WebApp(app::Options options)
+      : stateLogFile(options.stateLogFile), files(kDataDir, kStorageKeyPrefix), session(std::move(options)) {}
+  std::string stateLogFile;
   platform::web::LocalStorageFiles files;
   app::Session session;
   std::unique_ptr<platform::web::WebGame> game;
@@ -66,11 +69,33 @@ bool TakeFlag(std::vector<std::string>& args, const char* flag) {
   return true;
 }
 
+// Removes `flag` and its value from `args`; whether it was there. `out` is the value, or 0 when it is not a
+// whole number of at most four digits; `text` the value as given.
+bool TakeCount(std::vector<std::string>& args, const char* flag, int* out, std::string* text) {
+  auto it = std::find(args.begin(), args.end(), flag);
+  if (it == args.end()) return false;
+  *text = it + 1 != args.end() ? *(it + 1) : "";
+  const bool digits = !text->empty() && text->size() <= 4 &&
+                      std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+  *out = digits ? std::stoi(*text) : 0;
+  args.erase(it, it + 1 != args.end() ? it + 2 : it + 1);
+  return true;
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* twinchop_state() {
   static const std::string kNotRunning = "{}";
   return g_app && g_app->game ? g_app->game->State().c_str() : kNotRunning.c_str();
+}
+
+// The file of --state-log with every line written so far (the page reads it from the program's file
+// system), or "" when there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* twinchop_state_log() {
+  static std::string path;
+  path = g_app ? g_app->stateLogFile : std::string();
+  std::fflush(nullptr);  // the log's lines reach the file as they would at exit
+  return path.c_str();
 }
 
 // The page's back gesture.
@@ -80,21 +105,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twinchop_back() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The page's own options: ?fixed=1 (1/60 s a frame, as headless runs play); the build's ?icon=SIZE and
-  // maskable=1 (draw the app icon instead of playing).
+  // The page's own options: ?fixed=1 (1/60 s a frame, as headless runs play) and ticks=N (that many a frame);
+  // the build's ?icon=SIZE and maskable=1 (draw the app icon instead of playing).
   platform::web::WebGameOptions wo;
   wo.fixedStep = TakeFlag(args, "--fixed-step");
   wo.appIconMaskable = TakeFlag(args, "--maskable");
-  if (auto it = std::find(args.begin(), args.end(), "--app-icon"); it != args.end()) {
-    const std::string size = it + 1 != args.end() ? *(it + 1) : "";
-    const bool digits = !size.empty() && size.size() <= 4 &&
-                        std::all_of(size.begin(), size.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-    wo.appIconSize = digits ? std::stoi(size) : 0;
-    if (wo.appIconSize < 16 || wo.appIconSize > 1024) {
-      Fail("--app-icon needs a size from 16 to 1024 pixels, not '" + size + "'");
-      return 2;
-    }
-    args.erase(it, it + 2);
+  std::string text;
+  if (TakeCount(args, "--ticks-per-frame", &wo.ticksPerFrame, &text) &&
+      (wo.ticksPerFrame < 1 || wo.ticksPerFrame > wo.kMostTicksPerFrame || !wo.fixedStep)) {
+    Fail("--ticks-per-frame needs --fixed-step and a count from 1 to " + std::to_string(wo.kMostTicksPerFrame) +
+         ", not '" + text + "'");
+    return 2;
+  }
+  if (TakeCount(args, "--app-icon", &wo.appIconSize, &text) && (wo.appIconSize < 16 || wo.appIconSize > 1024)) {
+    Fail("--app-icon needs a size from 16 to 1024 pixels, not '" + text + "'");
+    return 2;
   }
   args.insert(args.begin(), {"--data-dir", kDataDir});
   app::ParseResult parsed = app::ParseOptions(args);
@@ -106,6 +131,7 @@ int main(int argc, char** argv) {
     Fail("--headless is for the desktop program");
     return 2;
   }
+  parsed.options.fixedStep = wo.fixedStep;
 
   g_app = std::make_unique<WebApp>(parsed.options);
   // The SDKs read their files as the session starts: it waits for the folder to be loaded.

@@ -36,7 +36,12 @@ float Random::Range(float a, float b) { return a + (b - a) * Value(); }
 
 glm::vec3 Random::InsideUnitSphere() {
   for (;;) {
-    glm::vec3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    // One draw after the other in a fixed order (z, y, x: what GCC made of the three arguments this once
+    // was), not as arguments: their order is the compiler's, and the browser's build took x first.
+    const float z = Range(-1.0f, 1.0f);
+    const float y = Range(-1.0f, 1.0f);
+    const float x = Range(-1.0f, 1.0f);
+    const glm::vec3 p(x, y, z);
     if (p.x * p.x + p.y * p.y + p.z * p.z <= 1.0f) return p;
   }
 }

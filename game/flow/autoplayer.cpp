@@ -96,8 +96,9 @@ void Autoplayer::MonkeyKnives(bool menuShown) {
 void Autoplayer::Screens(engine::Scene& scene) {
   ControlRegistry* controls = scene.container().TryResolve<ControlRegistry>();
   if (!controls) return;
-  if (&scene != scene_) {  // a new attempt
+  if (&scene != scene_ || !sceneMark_) {  // a new attempt
     scene_ = &scene;
+    sceneMark_ = scene.objects().empty() ? engine::ObjectRef() : scene.objects().front()->ref();
     revives_ = 0;
     reviveAsked_ = -1;
     nextTap_ = engine().time().time + (monkey_ ? Uniform(kMonkeyMenuMin, kMonkeyMenuMax) : kTapPause);

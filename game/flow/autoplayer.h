@@ -16,6 +16,7 @@
 
 #include "engine/input/input.h"
 #include "engine/scene/component.h"
+#include "engine/scene/object_ref.h"
 
 namespace engine {
 class Selectable;
@@ -58,6 +59,8 @@ class Autoplayer : public engine::ComponentOf<Autoplayer> {
 
   bool held_[2] = {false, false};
   const engine::Scene* scene_ = nullptr;  // the attempt the counts below belong to
+  engine::ObjectRef sceneMark_;           // its first object: gone once that scene is (a new one may reuse
+                                          // the old one's address)
   int revives_ = 0;
   double nextTap_ = 0;
   double reviveAsked_ = -1;

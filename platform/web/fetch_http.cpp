@@ -3,7 +3,10 @@
 // rules apply on top: a cross-origin URL answers only with the server's CORS consent, so the page points
 // the tuning fetch at its own origin. The URL and Retry-After readers and the answer's bounds are
 // shared with the desktop's (sdk/net/url.cpp, sdk/net/http_reader.cpp); the browser's timeout covers the
-// whole exchange, as the desktop's deadline does.
+// whole exchange, as the desktop's deadline does. On a simulated clock an answer is due at its request's
+// time plus the simulated latency, and the page's loop waits for one still on its way (fetch_http.h).
+#include "platform/web/fetch_http.h"
+
 #include "sdk/dispatch/clock.h"
 #include "sdk/dispatch/scheduler.h"
 #include "sdk/net/http.h"
@@ -18,10 +21,23 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <vector>
 
 namespace sdk {
 
 namespace {
+
+// When each request on a simulated clock that has not been answered yet falls due (a handful at most).
+std::vector<double>& AwaitedAnswers() {
+  static std::vector<double> due;
+  return due;
+}
+
+void Answered(double due) {
+  std::vector<double>& all = AwaitedAnswers();
+  if (auto it = std::find(all.begin(), all.end(), due); it != all.end()) all.erase(it);
+}
 
 // Lets an answer that arrives after its client is gone find that out instead of using a dead scheduler.
 struct Link {
@@ -36,6 +52,7 @@ struct Pending {
   std::function<void(HttpResponse)> done;
   double started = 0;         // wall milliseconds (the timeout's reading)
   double startedOnClock = 0;  // the scheduler's seconds (a simulated answer's due time)
+  double awaitedAt = -1;      // on a simulated clock: when the answer falls due (in AwaitedAnswers)
   std::string contentType;    // kept alive for the request header list
 };
 
@@ -86,6 +103,7 @@ void Finished(emscripten_fetch_t* fetch) {
     }
   }
   emscripten_fetch_close(fetch);
+  if (pending->awaitedAt >= 0) Answered(pending->awaitedAt);
   const std::shared_ptr<Link> link = pending->link.lock();
   if (!link) return;  // the SDK that asked is gone
   Scheduler& scheduler = *link->scheduler;
@@ -116,6 +134,10 @@ class FetchHttpClient final : public HttpClient {
     pending->link = link_;
     pending->started = emscripten_get_now();
     pending->startedOnClock = scheduler.Now();
+    if (scheduler.GetClock().IsSimulated()) {
+      pending->awaitedAt = pending->startedOnClock + link_->latency;
+      AwaitedAnswers().push_back(pending->awaitedAt);
+    }
     pending->contentType = request.contentType;
     pending->request = std::move(request);
     pending->done = std::move(done);
@@ -152,3 +174,12 @@ std::unique_ptr<HttpClient> MakeHttpClient(Scheduler& scheduler, double simulate
 // Keep in step with sdk/net/http.cpp (the desktop's copy sits beside its socket client).
 
 }  // namespace sdk
+
+namespace platform::web {
+
+double EarliestAwaitedAnswer() {
+  const std::vector<double>& all = sdk::AwaitedAnswers();
+  return all.empty() ? std::numeric_limits<double>::infinity() : *std::min_element(all.begin(), all.end());
+}
+
+}  // namespace platform::web

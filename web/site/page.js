@@ -3,8 +3,9 @@
 // press-and-hold, resumes the sound after a gesture, goes full screen at the first touch, keeps the screen
 // awake while a run is on, turns the back gesture into the game's pause or a panel's close, registers the
 // service worker that keeps the site offline (sw.js), and shows a short message when something stops the game.
-// Address options: ?seed=N, bot=1, levels=N, dev=1, fixed=1 (1/60 s a frame), ads=SETTINGS,
+// Address options: ?seed=N, bot=1, levels=N, dev=1, fixed=1 (1/60 s a frame; ticks=N: N of them), ads=SETTINGS,
 // safe=L,T,R,B (pretend safe-area insets in CSS pixels, for trying layouts), tuning=PATH (same origin);
+// for replays beside the headless program: script=PATH (same origin; --script), today=YYYYMMDD, state_log=1;
 // the build's own: icon=SIZE and maskable=1 (draws the app icon, tools/web/finish_site.js).
 'use strict';
 (function () {
@@ -46,7 +47,13 @@
   if (/^\d+$/.test(query.get('levels') || '')) args.push('--levels', query.get('levels'));
   if (query.get('dev') === '1') args.push('--dev');
   if (query.get('fixed') === '1') args.push('--fixed-step');
+  if (query.get('fixed') === '1' && /^\d{1,2}$/.test(query.get('ticks') || '')) args.push('--ticks-per-frame', query.get('ticks'));
   if (query.has('ads')) args.push('--ads', query.get('ads'));
+  if (/^\d{8}$/.test(query.get('today') || '')) args.push('--today', query.get('today'));
+  const STATE_LOG = '/tmp/state-log.jsonl', SCRIPT = '/tmp/script.txt';
+  if (query.get('state_log') === '1') args.push('--state-log', STATE_LOG);
+  const scriptUrl = query.has('script') ? new URL(query.get('script'), location.href) : null;
+  if (scriptUrl) args.push('--script', SCRIPT);
   // Remote tuning from this page's own origin only (elsewhere the browser would refuse the answer).
   if (!iconSize && (location.protocol === 'http:' || location.protocol === 'https:')) {
     let tuning = new URL(query.get('tuning') || 'tuning.json', location.href);
@@ -195,12 +202,30 @@
   });
 
   // What the game shows, read-only, for the page's tests: a fresh copy at each call.
+  // With state_log=1, stateLog() gives the per-tick state lines so far (the headless program's form).
   window.twinchop = Object.freeze({
     state: () => JSON.parse(Module.UTF8ToString(Module._twinchop_state())),
+    stateLog: () => {
+      const file = Module.UTF8ToString(Module._twinchop_state_log());
+      return file ? Module.FS.readFile(file, { encoding: 'utf8' }) : null;
+    },
   });
 
-  const script = document.createElement('script');
-  script.src = 'twinchop.js';
-  script.onerror = () => fail('twinchop.js did not load');
-  document.body.appendChild(script);
+  const start = () => {
+    const script = document.createElement('script');
+    script.src = 'twinchop.js';
+    script.onerror = () => fail('twinchop.js did not load');
+    document.body.appendChild(script);
+  };
+  if (!scriptUrl) {
+    start();
+  } else if (scriptUrl.origin !== location.origin) {
+    fail('script=' + query.get('script') + ' is not on this site');
+  } else {
+    // The input script goes into the program's files before it starts.
+    fetch(scriptUrl).then((r) => (r.ok ? r.text() : Promise.reject(new Error('HTTP ' + r.status)))).then((text) => {
+      Module.preRun = [() => Module.FS.writeFile(SCRIPT, text)];
+      start();
+    }).catch((e) => fail('script=' + query.get('script') + ': ' + e.message));
+  }
 })();
