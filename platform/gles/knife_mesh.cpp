@@ -161,7 +161,7 @@ void AddBlade(MeshData& m, const Profile& p, bool broken, glm::vec4 color) {
   std::vector<Station> fine;
   fine.reserve(static_cast<size_t>(n) + 1);
   for (int i = 0; i <= n; ++i) {
-    const float t = static_cast<float>(i) / n;
+    const float t = static_cast<float>(i) / static_cast<float>(n);
     fine.push_back(MakeStation(p, endSpine * t, endEdge * t));
   }
   const std::vector<Station> st = KeepBends(fine);
