@@ -238,6 +238,7 @@ void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float 
     }
   // The start of the tube sits against the bolster: a flat cap.
   std::vector<glm::vec3> ring;
+  ring.reserve(kAround);
   for (int j = 0; j < kAround; ++j) ring.push_back(m.vertices[ids[static_cast<size_t>(j)]].position);
   const glm::vec3 centre(x0, centreY, 0.0f);
   for (int j = 0; j < kAround; ++j)

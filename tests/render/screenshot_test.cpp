@@ -83,7 +83,8 @@ struct HudBox {
 float HudScale(int w, int h) { return std::sqrt(static_cast<float>(w) / 1080.0f * static_cast<float>(h) / 1920.0f); }
 HudBox ScoreBox(int w, int h) {
   const float s = HudScale(w, h);
-  const auto centre = static_cast<float>(w / 2);  // the pixel column the HUD centres on
+  const int centreColumn = w / 2;  // the pixel column the HUD centres on
+  const auto centre = static_cast<float>(centreColumn);
   return {static_cast<int>(centre - 300 * s), static_cast<int>(170 * s), static_cast<int>(centre + 300 * s),
           static_cast<int>(310 * s)};
 }

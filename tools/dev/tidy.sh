@@ -39,7 +39,7 @@ tidy_run() {
   done
   # Only what build/ compiles (the browser's and the fuzz targets' files have other compile commands).
   local known
-  known=$(sed -n 's#^ *"file": "'"$PWD"'/\(.*\)",$#\1#p' build/compile_commands.json | sort -u)
+  known=$(sed -n 's#^ *"file": "'"$PWD"'/\(.*\)"$#\1#p' build/compile_commands.json | sort -u)
   mapfile -t units < <(printf '%s\n' "${units[@]}" | sort -u | grep -Fx -f <(printf '%s\n' "$known") || true)
   if [ ${#units[@]} -eq 0 ]; then
     say "tidy: none of the changed files is compiled by build/"
@@ -89,7 +89,7 @@ tidy_check_changed() {
 ensure_packages "${TIDY_PACKAGES[@]}"
 if [ -z "${TWINCHOP_TIDY_LIBRARY:-}" ]; then
   if [ "${1:-}" = all ]; then
-    mapfile -t tidy_files < <(sed -n 's#^ *"file": "'"$PWD"'/\(.*\)",$#\1#p' build/compile_commands.json |
+    mapfile -t tidy_files < <(sed -n 's#^ *"file": "'"$PWD"'/\(.*\)"$#\1#p' build/compile_commands.json |
                               grep -E '^(engine|sdk|game|platform|app|tests|bench|tools)/' | sort -u)
     tidy_run "${tidy_files[@]}" || exit 1
   else
