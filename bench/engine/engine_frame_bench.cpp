@@ -3,7 +3,7 @@
 // and a trigger volume (depth 2, as in the game), a few of them turning; the blades' depth keeps tens of
 // contacts open, as chopping does. Timed for 100 to 3200 bodies, with how the cost grows (Google
 // Benchmark's fit) and heap allocations per frame in steady state (the goal is 0).
-//   Run: ./build/bench_engine   (pin it: taskset -c N ./build/bench_engine)
+//   Run: ./build-bench/bench_engine   (pin it: taskset -c N ./build-bench/bench_engine)
 #include <benchmark/benchmark.h>
 
 #include "bench/common/alloc_counter.h"
