@@ -6,7 +6,7 @@
 // frame times span the same work: from the start of the frame to the end of the swap (the game's
 // includes the game's frame and its drawing). Beside the wall time, the CPU time of the whole process
 // per frame (Mesa draws on threads of ours; the X server's copy of each frame is not in it).
-//   Run: ./build/bench_compare [--frames N] [--rounds R] [--size WxH] [--use-display]
+//   Run: ./build-bench/bench_compare [--frames N] [--rounds R] [--size WxH] [--use-display]
 #include <SDL.h>
 #include <time.h>
 #include <unistd.h>

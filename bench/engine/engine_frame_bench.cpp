@@ -4,7 +4,7 @@
 // contacts open, as chopping does. Timed for 100 to 3200 bodies, with how the cost grows (Google
 // Benchmark's fit) and heap allocations per frame in steady state (the goal is 0). The goal line: the frame
 // at 3200 bodies over the frame at 100 no more than 32 times, the bodies' ratio (no worse than linear).
-//   Run: ./build/bench_engine   (pin it: taskset -c N ./build/bench_engine)
+//   Run: ./build-bench/bench_engine   (pin it: taskset -c N ./build-bench/bench_engine)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // Xvfb with Mesa's software renderer: started here on a free display unless --use-display is given.
 // Every frame is drawn and advances the game by 1/60 s, with no vsync and no cap, so the frame time is
 // the cost of a frame.
-//   Run: ./build/bench_frame [--size WxH] [--seed N] [--levels N] [--use-display]
+//   Run: ./build-bench/bench_frame [--size WxH] [--seed N] [--levels N] [--use-display]
 #include <unistd.h>
 
 #include <algorithm>

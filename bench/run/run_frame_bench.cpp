@@ -2,7 +2,7 @@
 // endless goal so the run never finishes), and heap allocations per frame after the start (goal: 0).
 // Besides Google Benchmark's mean per repetition it times every frame on its own and gives the median
 // and the 99th percentile over all of them (goals: 16 us and 30 us), and the objects the frame walks.
-// Run: ./build/bench_run   (pin it: taskset -c N ./build/bench_run)
+// Run: ./build-bench/bench_run   (pin it: taskset -c N ./build-bench/bench_run)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

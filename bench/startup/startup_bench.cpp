@@ -7,7 +7,7 @@
 // With --window: the game's window to its first frame drawn (swapped) beside an empty SDL2 + GLES3
 // program's first frame (open a window of the same size and settings, clear, swap), in fresh processes
 // taking turns under one private Xvfb, and their ratio (goal: at most 1.3).
-//   Run: ./build/bench_startup [--runs N] [--window]
+//   Run: ./build-bench/bench_startup [--runs N] [--window]
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -71,8 +71,11 @@ void GridLayoutGroup::Layout(const Rect& area, const std::vector<RectTransform*>
   columns = std::clamp(columns, 1, n);
   const int rows = (n + columns - 1) / columns;
 
-  const glm::vec2 block{columns * cellSize_.x + (columns - 1) * spacing_.x,
-                        rows * cellSize_.y + (rows - 1) * spacing_.y};
+  // Counts of children: exact as floats.
+  const auto across = static_cast<float>(columns);
+  const auto down = static_cast<float>(rows);
+  const glm::vec2 block{across * cellSize_.x + (across - 1) * spacing_.x,
+                        down * cellSize_.y + (down - 1) * spacing_.y};
   const glm::vec2 start =
       glm::vec2(pad.left, pad.top) + (available - block) * AlignmentShares(childAlignment());
   for (int i = 0; i < n; ++i) {

@@ -677,7 +677,7 @@ std::shared_ptr<const engine::AudioClip> WinSound() {
   const float step = 0.085f;
   const char* rise[] = {"C5", "E5", "G5", "C6", "E6"};
   for (int i = 0; i < 5; ++i)
-    RenderNote(b, bright, Samples(i * step), step * 0.9f, static_cast<float>(NoteNumber(rise[i])), 1.0f);
+    RenderNote(b, bright, Samples(static_cast<float>(i) * step), step * 0.9f, static_cast<float>(NoteNumber(rise[i])), 1.0f);
   Instrument ring = Lead(0.5, 0.3f);
   ring.env = {0.006f, 0.5f, 0.35f, 0.25f};
   ring.vibratoDelay = 0.1f;

@@ -112,7 +112,7 @@ Section CrossSection(const Shape& shape, float z, int kSegments) {
   s.centre = {0.0f, empty ? shape.size.y * 0.5f : 0.5f * (lo + hi), z};
   const float reach = std::max(shape.size.x, shape.size.y);
   for (int j = 0; j < kSegments; ++j) {
-    const float a = glm::two_pi<float>() * static_cast<float>(j) / kSegments;
+    const float a = glm::two_pi<float>() * static_cast<float>(j) / static_cast<float>(kSegments);
     const glm::vec3 dir(std::cos(a), std::sin(a), 0.0f);
     float in = 0.0f, out = reach;
     if (empty) {
@@ -188,8 +188,9 @@ void AddCutFace(MeshData& m, const Section& s, int kSegments, float facing, glm:
 
 // Leaves fanned out from a point, pointing up and out (a pineapple's or a strawberry's top).
 void AddCrown(MeshData& m, glm::vec3 base, float radius, float height, int leaves, glm::vec4 color) {
+  const auto count = static_cast<float>(leaves);
   for (int i = 0; i < leaves; ++i) {
-    const float a = glm::two_pi<float>() * (static_cast<float>(i) + 0.5f * static_cast<float>(i % 2)) / leaves;
+    const float a = glm::two_pi<float>() * (static_cast<float>(i) + 0.5f * static_cast<float>(i % 2)) / count;
     const glm::vec3 out(std::cos(a), 0.0f, std::sin(a));
     const glm::vec3 side(-out.z, 0.0f, out.x);
     const float h = height * (i % 2 ? 0.75f : 1.0f);
@@ -238,13 +239,13 @@ std::vector<MeshData> BuildFruitPieces(const engine::FruitMeshDesc& fruit, int d
   const int ringsPerPiece = std::max(level.minRings, (level.rings + pieces - 1) / pieces);
   for (int k = 0; k < pieces; ++k) {
     MeshData& m = out[static_cast<size_t>(k)];
-    const float z0 = -half + shape.size.z * static_cast<float>(k) / pieces;
-    const float z1 = -half + shape.size.z * static_cast<float>(k + 1) / pieces;
+    const float z0 = -half + shape.size.z * static_cast<float>(k) / static_cast<float>(pieces);
+    const float z1 = -half + shape.size.z * static_cast<float>(k + 1) / static_cast<float>(pieces);
     const float s0 = ParamAt(z0, half), s1 = ParamAt(z1, half);
     std::vector<Section> rings;
     rings.reserve(static_cast<size_t>(ringsPerPiece) + 1);
     for (int i = 0; i <= ringsPerPiece; ++i) {
-      const float s = s0 + (s1 - s0) * static_cast<float>(i) / ringsPerPiece;
+      const float s = s0 + (s1 - s0) * static_cast<float>(i) / static_cast<float>(ringsPerPiece);
       const float z = i == 0 ? z0 : i == ringsPerPiece ? z1 : DepthAt(s, half);
       rings.push_back(CrossSection(shape, z, kSegments));
     }

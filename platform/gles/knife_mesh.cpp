@@ -117,7 +117,7 @@ void AddBlade(MeshData& m, const engine::BladeProfile& p, bool broken, glm::vec4
   std::vector<Station> fine;
   fine.reserve(static_cast<size_t>(n) + 1);
   for (int i = 0; i <= n; ++i) {
-    const float t = static_cast<float>(i) / n;
+    const float t = static_cast<float>(i) / static_cast<float>(n);
     fine.push_back(MakeStation(p, endSpine * t, endEdge * t));
   }
   const std::vector<Station> st = KeepBends(fine);
@@ -194,6 +194,7 @@ void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float 
     }
   // The start of the tube sits against the bolster: a flat cap.
   std::vector<glm::vec3> ring;
+  ring.reserve(kAround);
   for (int j = 0; j < kAround; ++j) ring.push_back(m.vertices[ids[static_cast<size_t>(j)]].position);
   const glm::vec3 centre(x0, centreY, 0.0f);
   for (int j = 0; j < kAround; ++j)

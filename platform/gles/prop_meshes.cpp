@@ -165,8 +165,9 @@ MeshData BuildTrackSegmentMesh(glm::vec3 s) {
   const float rimW = 0.05f;
   // The rims and sides go in the stripes' lengths too: the renderer lights and fogs the track per
   // vertex, and a quad the segment's length would blend its fog over all of it.
+  const auto count = static_cast<float>(stripes);
   for (int i = 0; i < stripes; ++i) {
-    const float za = z0 + s.z * static_cast<float>(i) / stripes, zb = z0 + s.z * static_cast<float>(i + 1) / stripes;
+    const float za = z0 + s.z * static_cast<float>(i) / count, zb = z0 + s.z * static_cast<float>(i + 1) / count;
     m.AddFlatQuad({-hx + rimW, 0, za}, {hx - rimW, 0, za}, {hx - rimW, 0, zb}, {-hx + rimW, 0, zb}, {0, 1, 0}, i % 2 ? b : a);
     for (float sx : {-1.0f, 1.0f}) {
       const float xa = sx * hx, xb = sx * (hx - rimW);

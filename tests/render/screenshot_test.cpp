@@ -82,7 +82,10 @@ struct HudBox {
 float HudScale(int w, int h) { return std::sqrt(static_cast<float>(w) / 1080.0f * static_cast<float>(h) / 1920.0f); }
 HudBox ScoreBox(int w, int h) {
   const float s = HudScale(w, h);
-  return {static_cast<int>(w / 2 - 300 * s), static_cast<int>(170 * s), static_cast<int>(w / 2 + 300 * s), static_cast<int>(310 * s)};
+  const int centreColumn = w / 2;  // the pixel column the HUD centres on
+  const auto centre = static_cast<float>(centreColumn);
+  return {static_cast<int>(centre - 300 * s), static_cast<int>(170 * s), static_cast<int>(centre + 300 * s),
+          static_cast<int>(310 * s)};
 }
 HudBox ComboBox(int w, int h) {
   const float s = HudScale(w, h);

@@ -6,7 +6,7 @@
 ensure_packages "${BASE_PACKAGES[@]}"
 SOAK_BUILD=${SOAK_BUILD:-build-asan}
 say "sanitizer build (address + undefined) in $SOAK_BUILD"
-cmake -S . -B "$SOAK_BUILD" -DCMAKE_BUILD_TYPE=Debug -DTWINCHOP_SANITIZE=ON -DTWINCHOP_BENCH=OFF >/dev/null
+cmake -S . -B "$SOAK_BUILD" "${ASAN_BUILD_ARGS[@]}" >/dev/null  # the same build as ./dev test's
 cmake --build "$SOAK_BUILD" -j "$JOBS" --target twinchop soak_check
 # shellcheck source=/dev/null
 source tools/soak/run_soak.sh

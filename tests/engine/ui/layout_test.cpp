@@ -53,7 +53,8 @@ TEST(UiGridLayout, TwoColumnsRowByRow) {
 
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    const glm::vec2 expected{30 + (i % 2) * 520.0f, 10 + (i / 2) * 340.0f};
+    const int column = i % 2, row = i / 2;
+    const glm::vec2 expected{30 + static_cast<float>(column) * 520.0f, 10 + static_cast<float>(row) * 340.0f};
     EXPECT_NEAR(f.TopLeft(*cells[static_cast<size_t>(i)]).x, expected.x, 1e-3f);
     EXPECT_NEAR(f.TopLeft(*cells[static_cast<size_t>(i)]).y, expected.y, 1e-3f);
     EXPECT_EQ(cells[static_cast<size_t>(i)]->rect().size, glm::vec2(500, 300));

@@ -91,8 +91,8 @@ TEST(UiCanvasScaler, ScaleFactorForScreenAndMatch) {
     f.scaler->matchWidthOrHeight(c.match);
     EXPECT_NEAR(f.canvas->scaleFactor(), c.scale, 1e-4f);
     const glm::vec2 size = f.canvasObject->GetComponent<RectTransform>()->rect().size;
-    EXPECT_NEAR(size.x, c.w / c.scale, 1e-2f);
-    EXPECT_NEAR(size.y, c.h / c.scale, 1e-2f);
+    EXPECT_NEAR(size.x, static_cast<float>(c.w) / c.scale, 1e-2f);
+    EXPECT_NEAR(size.y, static_cast<float>(c.h) / c.scale, 1e-2f);
     // A screen point goes to the canvas and back.
     const glm::vec2 p{100, 300};
     const glm::vec2 back = f.canvas->CanvasToScreen(f.canvas->ScreenToCanvas(p));

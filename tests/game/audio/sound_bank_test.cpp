@@ -69,8 +69,9 @@ TEST(SoundBank, MusicLoopsAreWholeBarsAudibleThroughoutAndJoinSeamlessly) {
 
     // Something sounds in every beat: no section dropped, no gap in the loop.
     for (size_t beat = 0; beat < static_cast<size_t>(4 * m.track.bars); ++beat) {
-      const size_t from = static_cast<size_t>(beat * beatSamples);
-      ASSERT_GT(audiotest::Rms(s, from, static_cast<size_t>(from + beatSamples)), 0.02) << "beat " << beat;
+      const auto from = static_cast<size_t>(static_cast<double>(beat) * beatSamples);
+      const auto to = static_cast<size_t>(static_cast<double>(from) + beatSamples);
+      ASSERT_GT(audiotest::Rms(s, from, to), 0.02) << "beat " << beat;
     }
     EXPECT_LE(Peak(s, 0, s.size()), 0.61f);  // headroom for the effects on top
 

@@ -149,7 +149,7 @@ SoundBank::Clip ToneBeats() {
   const int beat = 11025, tone = 7938, fade = 220;
   for (int b = 0; b < 8; ++b)
     for (int i = 0; i < beat; ++i) {
-      const float edge = i < tone ? std::min(1.0f, std::min(i, tone - i) / static_cast<float>(fade)) : 0.0f;
+      const float edge = i < tone ? std::min(1.0f, static_cast<float>(std::min(i, tone - i)) / static_cast<float>(fade)) : 0.0f;
       def.samples.push_back(0.5f * edge * std::sin(6.283185307f * 440.0f * static_cast<float>(i) / 44100.0f));
     }
   return engine::AudioClip::Create(std::move(def));
