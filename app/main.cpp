@@ -1,11 +1,5 @@
 // twinchop: reads the command line, sets up the session and runs the chosen backend: the window (SDL2 and
 // OpenGL ES 3) when this build has it and --headless is not given, else the headless loop.
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "app/options.h"
 #include "app/session.h"
 #include "app/stop_signals.h"
@@ -17,6 +11,12 @@
 #include "engine/prefs/save_journal.h"
 #include "engine/render/camera.h"
 #include "game/screens/picture_source.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 #if TWINCHOP_HAVE_SDL
 #include "platform/sdl/windowed_loop.h"
 #endif
@@ -48,8 +48,8 @@ class WindowPictureSource final : public PictureSource {
 // Sets up the session (Init) while the window opens, then plays in it. Attempts follow one another until
 // the window closes or --frames / --max-seconds say stop. `initFailed` tells a failed Init (nothing was
 // played) from a failed window.
-bool RunWindowed(app::Session& session, const app::Options& o, WindowPictureSource& pictures, std::string* error,
-                 bool* initFailed) {
+bool RunWindowed(app::Session& session, const app::Options& o, WindowPictureSource& pictures,
+                 std::string* error, bool* initFailed) {
   platform::sdl::WindowedOptions wo;
   wo.window.width = o.windowWidth;
   wo.window.height = o.windowHeight;
@@ -62,9 +62,7 @@ bool RunWindowed(app::Session& session, const app::Options& o, WindowPictureSour
     if (!session.Step(seconds)) return false;  // the asked-for attempts are played
     return o.maxSeconds < 0 || session.engine().time().time < o.maxSeconds - 1e-9;
   };
-  hooks.save = [&] {
-    session.EnterBackground();
-  };
+  hooks.save = [&] { session.EnterBackground(); };
   hooks.renderer = [&pictures](gles::Renderer* r) { pictures.renderer = r; };
   hooks.stop = [] { return app::StopRequested(); };  // a stop signal closes as the close button does
   const platform::sdl::SetUp setUp = [&](std::string* e) -> engine::Engine* {

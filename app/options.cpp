@@ -82,7 +82,8 @@ std::string HelpText() {
          "fill=1,latency=0.5,fail_first=2,offline=0,viewer=watch\n"
          "                      (keys: fill latency fail_first offline viewer duration reward_order seed)\n"
          "  --ad-screen         headless: ads show on the game's test-ad screen as in the window (the\n"
-         "                      script's 'tap ad_close' or the autoplayer closes them), not the SDK's viewer\n"
+         "                      script's 'tap ad_close' or the autoplayer closes them), not the SDK's "
+         "viewer\n"
          "  --state-log FILE    one JSON line per tick to FILE: tick, time, scene, attempt, level,\n"
          "                      knives down, combo, score, speed, knife z, money, live objects, pooled\n"
          "                      copies, events, random state and a hash of every object's placement\n"
@@ -118,7 +119,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--seed") {
-      if (!value(v) || !ParseUnsigned(v, o.seed)) return fail("bad value for --seed: '" + v + "' (a whole number >= 0)");
+      if (!value(v) || !ParseUnsigned(v, o.seed))
+        return fail("bad value for --seed: '" + v + "' (a whole number >= 0)");
     } else if (a == "--data-dir") {
       if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
       o.dataDir = v;
@@ -137,7 +139,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.developerTools = true;
     } else if (a == "--levels") {
       int64_t n = 0;
-      if (!value(v) || !ParseInt(v, 1, 100000, n)) return fail("bad value for --levels: '" + v + "' (1 to 100000)");
+      if (!value(v) || !ParseInt(v, 1, 100000, n))
+        return fail("bad value for --levels: '" + v + "' (1 to 100000)");
       o.levels = static_cast<int>(n);
     } else if (a == "--script") {
       if (!value(v) || v.empty()) return fail("--script needs a file");
@@ -181,7 +184,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     } else if (a == "--window-size") {
       int64_t w = 0, h = 0;
       const size_t x = value(v) ? v.find('x') : std::string::npos;
-      if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 16384, w) || !ParseInt(v.substr(x + 1), 64, 16384, h))
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 16384, w) ||
+          !ParseInt(v.substr(x + 1), 64, 16384, h))
         return fail("bad value for --window-size: '" + v + "' (WIDTHxHEIGHT, 64 to 16384 each)");
       o.windowWidth = static_cast<int>(w);
       o.windowHeight = static_cast<int>(h);

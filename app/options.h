@@ -16,22 +16,22 @@ struct Options {
   bool fixedStep = false;
   bool help = false;
   uint64_t seed = 1;
-  std::string dataDir;  // empty: the platform's default folder
-  int64_t frames = -1;  // headless: stop after this many frames
+  std::string dataDir;     // empty: the platform's default folder
+  int64_t frames = -1;     // headless: stop after this many frames
   double maxSeconds = -1;  // headless: stop after this much simulated time
   std::string logFile;
-  bool bot = false;         // the autoplayer plays
-  bool monkey = false;      // ... at random (implies bot)
-  int levels = 0;           // level attempts to play (0: one headless, endless in the window)
+  bool bot = false;             // the autoplayer plays
+  bool monkey = false;          // ... at random (implies bot)
+  int levels = 0;               // level attempts to play (0: one headless, endless in the window)
   bool developerTools = false;  // the developer panel, frame-time overlay and touch test panel
-  std::string scriptFile;   // timed presses and releases
-  std::string reportFile;   // the run report (JSON)
-  std::string screenshotFile;  // window: the frame after --frames N, as a PNG
-  int windowWidth = 540;       // window: its size in window coordinates (portrait 9:16 by default)
+  std::string scriptFile;       // timed presses and releases
+  std::string reportFile;       // the run report (JSON)
+  std::string screenshotFile;   // window: the frame after --frames N, as a PNG
+  int windowWidth = 540;        // window: its size in window coordinates (portrait 9:16 by default)
   int windowHeight = 960;
   std::string remoteConfigUrl;  // the tuning document (http or https); empty: no fetch can succeed
   std::string adsSettings;      // the test-ads SDK's settings, already checked ("fill=1,viewer=watch")
-  bool adScreen = false;        // headless: ads on the game's test-ad screen, as the window and page show them
+  bool adScreen = false;  // headless: ads on the game's test-ad screen, as the window and page show them
   // Replays and soaks.
   std::string stateLogFile;   // one JSON line of named state values per tick
   int64_t stopAtTick = -1;    // >= 1: after this tick the app goes to the background (saves) and ends

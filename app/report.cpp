@@ -1,13 +1,13 @@
 // Report building and writing.
 #include "app/report.h"
 
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
+#include "game/core/run_log.h"
 
 #include <nlohmann/json.hpp>
 
-#include "game/core/run_log.h"
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 namespace app {
 
@@ -16,14 +16,19 @@ using nlohmann::ordered_json;
 
 const char* ResultName(AttemptSummary::Result r) {
   switch (r) {
-    case AttemptSummary::Result::Win: return "win";
-    case AttemptSummary::Result::Lose: return "lose";
-    case AttemptSummary::Result::None: return "none";
+    case AttemptSummary::Result::Win:
+      return "win";
+    case AttemptSummary::Result::Lose:
+      return "lose";
+    case AttemptSummary::Result::None:
+      return "none";
   }
   return "none";
 }
 
-double Round(double v, double scale) { return std::round(v * scale) / scale; }
+double Round(double v, double scale) {
+  return std::round(v * scale) / scale;
+}
 
 ordered_json EventJson(const RunEvent& e) {
   ordered_json j;
@@ -32,8 +37,11 @@ ordered_json EventJson(const RunEvent& e) {
   j["type"] = RunEventName(e.type);
   auto lane = [](int32_t l) { return l == 0 ? "right" : "left"; };
   switch (e.type) {
-    case RunEventType::SceneLoaded: j["scene"] = std::string(e.text); break;
-    case RunEventType::RunStarted: break;
+    case RunEventType::SceneLoaded:
+      j["scene"] = std::string(e.text);
+      break;
+    case RunEventType::RunStarted:
+      break;
     case RunEventType::Cut:
       j["lane"] = lane(e.a);
       j["fruit"] = e.b;
@@ -45,12 +53,23 @@ ordered_json EventJson(const RunEvent& e) {
       j["combo"] = e.b;
       break;
     case RunEventType::Break:
-    case RunEventType::Finish: j["lane"] = lane(e.a); break;
-    case RunEventType::GameOver: j["win"] = e.a != 0; break;
-    case RunEventType::Revive: break;
-    case RunEventType::Screen: j["screen"] = std::string(e.text); break;
-    case RunEventType::Reward: j["id"] = std::string(e.text); break;
-    case RunEventType::Ad: j["what"] = std::string(e.text); break;
+    case RunEventType::Finish:
+      j["lane"] = lane(e.a);
+      break;
+    case RunEventType::GameOver:
+      j["win"] = e.a != 0;
+      break;
+    case RunEventType::Revive:
+      break;
+    case RunEventType::Screen:
+      j["screen"] = std::string(e.text);
+      break;
+    case RunEventType::Reward:
+      j["id"] = std::string(e.text);
+      break;
+    case RunEventType::Ad:
+      j["what"] = std::string(e.text);
+      break;
     case RunEventType::Analytics:
       j["name"] = std::string(e.text);
       j["value"] = e.a;

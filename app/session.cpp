@@ -35,23 +35,23 @@
 #include "engine/prefs/folder_lock.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/button.h"
-#include "game/flow/autoplayer.h"
-#include "game/flow/game_snapshot.h"
+#include "game/audio/sound_manager.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/clock.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/controls.h"
 #include "game/core/game_data.h"
-#include "game/flow/project_installer.h"
+#include "game/core/game_layout.h"
 #include "game/core/run_log.h"
+#include "game/flow/autoplayer.h"
+#include "game/flow/game_snapshot.h"
+#include "game/flow/project_installer.h"
 #include "game/run/vibration.h"
 #include "game/scenes/boot_scene.h"
-#include "game/core/game_layout.h"
 #include "game/scenes/game_scene.h"
 #include "game/screens/pause_menu.h"
-#include "game/audio/sound_manager.h"
-#include "game/core/config.h"
 #include "game/view/game_view.h"
-#include "game/core/brenvo_utils.h"
-#include "game/core/clock.h"
 #include "platform/headless/headless_loop.h"
 #include "sdk/settings/game_settings.h"
 
@@ -61,7 +61,8 @@ namespace {
 
 // How long the program goes on after a run has ended: the win screen shows 1.3 s after the finish.
 constexpr double kAfterEndWait = 2.0;
-constexpr double kVideoWait = 20.0;  // seconds a revive video may take after the end screen before the run stops
+constexpr double kVideoWait =
+    20.0;  // seconds a revive video may take after the end screen before the run stops
 constexpr double kDefaultMaxSeconds = 600.0;
 constexpr size_t kAudioRecordLength = 1024;  // sound commands the headless record keeps
 // Crash tests name a file here: every state of the stored values the game held, with the wall time
@@ -116,8 +117,8 @@ std::string DefaultDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
   std::filesystem::path base = xdg && *xdg ? std::filesystem::path(xdg)
-                               : home     ? std::filesystem::path(home) / ".local" / "share"
-                                          : std::filesystem::temp_directory_path();
+                               : home      ? std::filesystem::path(home) / ".local" / "share"
+                                           : std::filesystem::temp_directory_path();
   return (base / "twinchop").string();
 }
 
@@ -135,8 +136,8 @@ struct Session::State {
   std::unique_ptr<engine::PlatformServices> desktop;  // the window's device adapters
   SoundBank bank;
   std::future<SoundBank> bankPending;  // the bank being synthesised on a worker (window only)
-  bool bankBuilt = false;  // made in place (the page, or a window without a worker)
- RunLog log;
+  bool bankBuilt = false;              // made in place (the page, or a window without a worker)
+  RunLog log;
   LevelCatalogues catalogues;
   GameContent content;
   SoundManager* sound = nullptr;
@@ -169,13 +170,15 @@ struct Session::State {
     bank = SoundBank::Build();
     bank.Fill(*sound);
     bankBuilt = true;
- }
+  }
 };
 
 Session::Session(Options options) : options_(std::move(options)) {}
 Session::~Session() = default;
 
-void Session::UseDevices(Devices devices) { devices_ = std::move(devices); }
+void Session::UseDevices(Devices devices) {
+  devices_ = std::move(devices);
+}
 
 bool Session::Init(std::string* error) {
   if (!options_.scriptFile.empty() &&
@@ -287,12 +290,13 @@ bool Session::Init(std::string* error) {
     s->bankPending = std::async(std::launch::async, &SoundBank::Build);
     s->sound->awaitClips = [s] { s->TakeBank(); };
     eng.AddPreFrameHook([s] {
-      if (s->bankPending.valid() && s->bankPending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+      if (s->bankPending.valid() &&
+          s->bankPending.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         s->TakeBank();
     });
   }
 #endif
- // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
+  // Ads show on the game's own test-ad screen in the window; headless runs keep the SDK's viewer, which
   // follows the `viewer` setting, so that their reports stay reproducible, unless --ad-screen asks for the
   // window's screen (a replay of the page's run).
   if (!options_.headless || options_.adScreen) {
@@ -438,8 +442,12 @@ ReportProgress Session::Progress() const {
   return p;
 }
 
-engine::Engine& Session::engine() { return state_->engine; }
-const RunLog& Session::log() const { return state_->log; }
+engine::Engine& Session::engine() {
+  return state_->engine;
+}
+const RunLog& Session::log() const {
+  return state_->log;
+}
 
 bool Session::Finish(std::string* error) {
   State& st = *state_;

@@ -2,13 +2,13 @@
 // the Game scene, and what drives it (the autoplayer, a script), ending with the report.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "app/options.h"
 #include "app/report.h"
 #include "app/script.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 class RunLog;
 namespace engine {

@@ -31,6 +31,8 @@ void InstallStopSignals() {
 #endif
 }
 
-bool StopRequested() { return gStop != 0; }
+bool StopRequested() {
+  return gStop != 0;
+}
 
 }  // namespace app

@@ -1,10 +1,10 @@
 // The engine: scene registry and switching, copies of templates, the frame loop.
 #include "engine/engine.h"
 
-#include <algorithm>
-
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -26,7 +26,8 @@ Engine::~Engine() {
 }
 
 PreferenceStore& Engine::prefs() {
-  ENGINE_ASSERT(prefs_ != nullptr, "Engine::prefs: no preference store set; call SetPrefs before loading a scene");
+  ENGINE_ASSERT(prefs_ != nullptr,
+                "Engine::prefs: no preference store set; call SetPrefs before loading a scene");
   return *prefs_;
 }
 
@@ -77,7 +78,8 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::UnloadScene() {
-  ENGINE_ASSERT(!inFrame_, "UnloadScene during a frame; use LoadScene, which switches at the end of the frame");
+  ENGINE_ASSERT(!inFrame_,
+                "UnloadScene during a frame; use LoadScene, which switches at the end of the frame");
   pendingScene_ = -1;
   if (!active_) return;
   signals_.EndScene(active_.get());
@@ -144,8 +146,8 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
   return root;
 }
 
-GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
-                                GameObject* parent) {
+GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& position,
+                                const glm::quat& rotation, GameObject* parent) {
   // Placed before it wakes, so Awake sees the final placement.
   Scene* target = parent ? &parent->scene() : active_ ? active_.get() : project_.get();
   bool wasLive = target->live_;
@@ -167,7 +169,9 @@ GameObject& Engine::Instantiate(const GameObject& original, const glm::vec3& pos
   return root;
 }
 
-void Engine::Destroy(GameObject& object) { object.scene().Destroy(object); }
+void Engine::Destroy(GameObject& object) {
+  object.scene().Destroy(object);
+}
 
 void Engine::Tick(float realDeltaSeconds) {
   if (!active_ && pendingScene_ >= 0) SwitchScene();

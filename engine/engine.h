@@ -8,12 +8,6 @@
 //   -> draw hook -> destroyed objects go -> pending scene switch.
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/di/container.h"
@@ -23,6 +17,11 @@
 #include "engine/signals/signal_bus.h"
 
 #include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -47,11 +46,12 @@ class Engine {
   // is running). Unknown names are reported and ignored.
   void LoadScene(std::string_view name);
   void LoadScene(int buildIndex);  // in order of registration
-  // Unloads the current scene now (orderly exit: every object hears OnDisable and OnDestroy). Not during a frame.
+  // Unloads the current scene now (orderly exit: every object hears OnDisable and OnDestroy). Not during a
+  // frame.
   void UnloadScene();
   Scene* activeScene() const { return active_.get(); }
   Scene& projectScene() { return *project_; }  // lives as long as the engine
-  Scene& assets() { return *assets_; }          // templates: never live
+  Scene& assets() { return *assets_; }         // templates: never live
   int sceneLoads() const { return sceneLoads_; }
 
   // --- objects ---

@@ -52,13 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [key, v] : doc["values"].items()) {
     // A number written with a fraction part counts when it is whole and fits (40.0 is 40).
     const double whole = v.is_number_float() ? v.get<double>() : 0.5;
-    const bool isWholeFloat = std::isfinite(whole) && whole == std::trunc(whole) && whole >= INT32_MIN &&
-                              whole <= INT32_MAX;
+    const bool isWholeFloat =
+        std::isfinite(whole) && whole == std::trunc(whole) && whole >= INT32_MIN && whole <= INT32_MAX;
     const bool isInt =
-        isWholeFloat || (v.is_number_integer() && (v.is_number_unsigned()
-                                                       ? v.get<std::uint64_t>() <= INT32_MAX
-                                                       : v.get<std::int64_t>() >= INT32_MIN &&
-                                                             v.get<std::int64_t>() <= INT32_MAX));
+        isWholeFloat ||
+        (v.is_number_integer() &&
+         (v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT32_MAX
+                                 : v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX));
     const std::int32_t number = isWholeFloat ? static_cast<std::int32_t>(whole)
                                 : isInt      ? static_cast<std::int32_t>(v.get<std::int64_t>())
                                              : 0;
@@ -66,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(store.HasKey(key) && store.GetString(key, "\x01") == v.get<std::string>(),
             "a text value was not kept");
     } else if (isInt) {
-      Check(store.HasKey(key) && store.GetInt(key, 0) == number &&
-                store.GetString(key, "\x01") == "\x01",
+      Check(store.HasKey(key) && store.GetInt(key, 0) == number && store.GetString(key, "\x01") == "\x01",
             "an integer value was not kept as one");
     } else {
       Check(!store.HasKey(key), "a wrong-typed value was kept");

@@ -84,7 +84,8 @@ bool CloseOpenPanel(app::Session& session) {
   ControlRegistry* controls = scene ? scene->container().TryResolve<ControlRegistry>() : nullptr;
   if (!controls) return false;
   // The topmost first: the rate popup can show over the menu.
-  for (std::string_view close : {"rate_later", "settings_close", "shop_knife_close", "shop_fruit_close", "resume"}) {
+  for (std::string_view close :
+       {"rate_later", "settings_close", "shop_knife_close", "shop_fruit_close", "resume"}) {
     engine::Selectable* c = controls->Find(close);
     if (c && c->isActiveAndEnabled()) return controls->Tap(close) == ControlRegistry::TapResult::Done;
   }
@@ -120,7 +121,9 @@ std::string StateSnapshot(app::Session& session, const PageFacts& page) {
   // Oldest first; the last one is frame `frames`.
   json recent = json::array();
   for (int64_t n = std::max<int64_t>(1, page.frames - PageFacts::kRecentFrames + 1); n <= page.frames; ++n)
-    recent.push_back(std::round(page.recentFrameMs[static_cast<size_t>((n - 1) % PageFacts::kRecentFrames)] * 100.0f) / 100.0f);
+    recent.push_back(
+        std::round(page.recentFrameMs[static_cast<size_t>((n - 1) % PageFacts::kRecentFrames)] * 100.0f) /
+        100.0f);
   s["frame_ms_recent"] = std::move(recent);
   s["draw_calls"] = page.drawCalls;
   s["triangles"] = page.triangles;

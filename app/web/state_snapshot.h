@@ -1,10 +1,11 @@
 // A read-only account of the game for the page (window.twinchop.state()) and its browser tests: the scene,
 // the screen on top, whether the page is paused, each knife down or up, the combo, level, score, coins,
-// the settings, the pointers held, the last frame's fog colour, draw calls and triangles, each recent frame's time, the attempts
-// played, and where each shown named control sits on the page (CSS pixels), so that a test can touch it as a
-// finger would. It changes nothing. Beside it, the two page-level reads and acts the browser's own
-// gestures need: the screen on top, and closing the open panel (the back gesture). The game's own values
-// (knives, combo, score, level, coins, settings) are the game snapshot's, the same the state log writes.
+// the settings, the pointers held, the last frame's fog colour, draw calls and triangles, each recent frame's
+// time, the attempts played, and where each shown named control sits on the page (CSS pixels), so that a test
+// can touch it as a finger would. It changes nothing. Beside it, the two page-level reads and acts the
+// browser's own gestures need: the screen on top, and closing the open panel (the back gesture). The game's
+// own values (knives, combo, score, level, coins, settings) are the game snapshot's, the same the state log
+// writes.
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -27,11 +28,12 @@ struct PageFacts {
   double frameMs = 0;            // what the last frames took to play and draw, on average (ms)
   double frameMsMax = 0;         // the longest of those frames (ms)
   static constexpr int kRecentFrames = 120;
-  std::array<float, kRecentFrames> recentFrameMs{};  // each of the last frames (ms): frame n at [(n - 1) % kRecentFrames]
-  int64_t frames = 0;            // frames played
-  glm::vec4 fog{0.0f};           // the colour the last frame cleared to (its horizon), 0..1
-  int drawCalls = 0;             // of the last frame
-  int triangles = 0;             // of the last frame
+  std::array<float, kRecentFrames>
+      recentFrameMs{};  // each of the last frames (ms): frame n at [(n - 1) % kRecentFrames]
+  int64_t frames = 0;   // frames played
+  glm::vec4 fog{0.0f};  // the colour the last frame cleared to (its horizon), 0..1
+  int drawCalls = 0;    // of the last frame
+  int triangles = 0;    // of the last frame
 };
 
 // One JSON object; see the header comment for its keys.

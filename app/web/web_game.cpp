@@ -5,10 +5,10 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/ui/ui_context.h"
-#include "platform/web/fetch_http.h"
 #include "platform/gles/gl.h"
 #include "platform/openal/openal_backend.h"
 #include "platform/sdl/knife_keys.h"
+#include "platform/web/fetch_http.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5_webgl.h>
@@ -23,7 +23,7 @@ namespace platform::web {
 namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
-constexpr double kClockSlack = 1e-6;  // s: an answer due at about the next frame's time is waited for
+constexpr double kClockSlack = 1e-6;       // s: an answer due at about the next frame's time is waited for
 constexpr double kLongestFrameMs = 250.0;  // a stall (a tab in the background) counts as this much at most
 constexpr int kFrameWindow = 60;           // frames averaged for the page's frame time
 constexpr int kRunWatchFrames = 10;        // how often the page's wake lock hears whether a run is on
@@ -103,7 +103,8 @@ bool WebGame::Start(std::string* error) {
   if (!options_.fixedStep)
     engine.projectScene().CreateObject("KnifeKeys").AddComponent<platform::sdl::KnifeKeys>();
   engine.onDraw = [this] {
-    if (drawTick_ && !facts_.contextLost && renderer_.ready()) renderer_.Render(session_.engine(), width_, height_);
+    if (drawTick_ && !facts_.contextLost && renderer_.ready())
+      renderer_.Render(session_.engine(), width_, height_);
   };
   Listen();
   last_ = emscripten_get_now();
@@ -193,7 +194,8 @@ void WebGame::Step() {
   // A replay may play several fixed ticks in one animation frame and draws every ticks-th of them, counted
   // from the start: which ticks are drawn does not depend on the browser's pace (a wait for an answer ends
   // a frame early), since drawing reads the UI's layout, whose caches fill as it is read.
-  const int ticks = options_.fixedStep ? std::clamp(options_.ticksPerFrame, 1, WebGameOptions::kMostTicksPerFrame) : 1;
+  const int ticks =
+      options_.fixedStep ? std::clamp(options_.ticksPerFrame, 1, WebGameOptions::kMostTicksPerFrame) : 1;
   const int64_t framesBefore = facts_.frames;
   for (int i = 0; i < ticks; ++i) {
     // At fixed frames the SDKs are on the simulated clock: a fetch's answer is held to its simulated time,
@@ -222,7 +224,8 @@ void WebGame::Step() {
   facts_.drawCalls = renderer_.stats().drawCalls;
   facts_.triangles = renderer_.stats().triangles;
   const double took = emscripten_get_now() - now;
-  facts_.recentFrameMs[static_cast<size_t>((facts_.frames - 1) % PageFacts::kRecentFrames)] = static_cast<float>(took);
+  facts_.recentFrameMs[static_cast<size_t>((facts_.frames - 1) % PageFacts::kRecentFrames)] =
+      static_cast<float>(took);
   frameMsSum_ += took;
   frameMsMax_ = std::max(frameMsMax_, took);
   if (++frameMsCount_ == kFrameWindow) {

@@ -11,8 +11,8 @@
 // - With `fixedStep` every frame advances the game by 1/60 s whatever the clock says, the SDKs run on the
 //   simulated clock (a fetch's answer waited for at its simulated time) and the desktop's knife keys are
 //   left out, so that a seed and a script play tick for tick as `twinchop --headless` plays them;
-//   `ticksPerFrame` plays that many ticks in each animation frame and draws one in that many; once the --levels
-//   attempts are played the game stands still, as the headless program ends there.
+//   `ticksPerFrame` plays that many ticks in each animation frame and draws one in that many; once the
+//   --levels attempts are played the game stands still, as the headless program ends there.
 // - The sound bank is synthesised on the frame after the first one and the models and shop icons built on
 //   the next (the boot screen shows for two seconds before any music, effect or model is needed), so only
 //   what the first picture needs waits for the wasm to start. Then each clip is loaded into the browser's
@@ -25,8 +25,8 @@
 // and through Module.onGameError(message) when the game stops on an error.
 #pragma once
 
-#include "platform/gles/renderer.h"
 #include "app/web/state_snapshot.h"
+#include "platform/gles/renderer.h"
 #include "platform/web/web_input.h"
 
 #include <emscripten/html5.h>
@@ -52,8 +52,8 @@ struct WebGameOptions {
   bool fixedStep = false;
   static constexpr int kMostTicksPerFrame = 64;
   int ticksPerFrame = 1;  // with fixedStep: fixed ticks played per animation frame (a replay's fast pace)
-  int appIconSize = 0;           // > 0: draws the app icon this many pixels square and plays nothing
-  bool appIconMaskable = false;  // the icon's models kept inside a launcher's circle
+  int appIconSize = 0;    // > 0: draws the app icon this many pixels square and plays nothing
+  bool appIconMaskable = false;    // the icon's models kept inside a launcher's circle
   OpenALBackend* audio = nullptr;  // the page's sound (not owned), to load the clips before their first play
 };
 
@@ -107,9 +107,10 @@ class WebGame {
   bool firstFrameTold_ = false;
   bool soundBuilt_ = false;
   bool modelsBuilt_ = false;
-  std::vector<std::shared_ptr<const engine::AudioClip>> clipsToLoad_;  // the bank's, in the order they are loaded
+  std::vector<std::shared_ptr<const engine::AudioClip>>
+      clipsToLoad_;  // the bank's, in the order they are loaded
   size_t clipsLoaded_ = 0;
-  bool runOn_ = false;  // as last told to the page
+  bool runOn_ = false;    // as last told to the page
   bool drawTick_ = true;  // false for the ticks a replay's frame plays without drawing
   bool played_ = false;   // at fixed frames: the asked-for attempts are played, the game stands still
   bool savedSinceHidden_ = false;

@@ -4,12 +4,12 @@
 // window.twinchop.stateLog() the file of --state-log through twinchop_state_log().
 #include "app/options.h"
 #include "app/session.h"
+#include "app/web/web_game.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/core/log.h"
 #include "platform/openal/openal_backend.h"
 #include "platform/web/local_storage_files.h"
 #include "platform/web/persistent_folder.h"
-#include "app/web/web_game.h"
 #include "platform/web/web_platform.h"
 
 #include <emscripten/emscripten.h>
@@ -75,8 +75,9 @@ bool TakeCount(std::vector<std::string>& args, const char* flag, int* out, std::
   auto it = std::find(args.begin(), args.end(), flag);
   if (it == args.end()) return false;
   *text = it + 1 != args.end() ? *(it + 1) : "";
-  const bool digits = !text->empty() && text->size() <= 4 &&
-                      std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+  const bool digits =
+      !text->empty() && text->size() <= 4 &&
+      std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isdigit(c) != 0; });
   *out = digits ? std::stoi(*text) : 0;
   args.erase(it, it + 1 != args.end() ? it + 2 : it + 1);
   return true;
@@ -113,11 +114,12 @@ int main(int argc, char** argv) {
   std::string text;
   if (TakeCount(args, "--ticks-per-frame", &wo.ticksPerFrame, &text) &&
       (wo.ticksPerFrame < 1 || wo.ticksPerFrame > wo.kMostTicksPerFrame || !wo.fixedStep)) {
-    Fail("--ticks-per-frame needs --fixed-step and a count from 1 to " + std::to_string(wo.kMostTicksPerFrame) +
-         ", not '" + text + "'");
+    Fail("--ticks-per-frame needs --fixed-step and a count from 1 to " +
+         std::to_string(wo.kMostTicksPerFrame) + ", not '" + text + "'");
     return 2;
   }
-  if (TakeCount(args, "--app-icon", &wo.appIconSize, &text) && (wo.appIconSize < 16 || wo.appIconSize > 1024)) {
+  if (TakeCount(args, "--app-icon", &wo.appIconSize, &text) &&
+      (wo.appIconSize < 16 || wo.appIconSize > 1024)) {
     Fail("--app-icon needs a size from 16 to 1024 pixels, not '" + text + "'");
     return 2;
   }

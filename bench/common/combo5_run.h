@@ -3,10 +3,10 @@
 // lanes full for as long as it is stepped. Header-only (bench/common builds no library).
 #pragma once
 
+#include "app/options.h"
+
 #include <fstream>
 #include <string>
-
-#include "app/options.h"
 
 namespace bench {
 
@@ -17,8 +17,10 @@ constexpr int kFramesToCombo5 = 60 * 32;
 // options of that run. The tuning counts as activated on an earlier launch: the boot screen's fetch
 // (no server) fails and applies the stored values.
 inline app::Options Combo5RunOptions(const std::string& dir, bool headless) {
-  std::ofstream(dir + "/hold.txt") << "2.2 tap start\n2.3 press right\n2.3 press left\n";  // after the boot screen
-  std::ofstream(dir + "/remote_config.json") << R"({"format":1,"values":{"LevelGoal":1000000,"MaxGoal":1000000}})";
+  std::ofstream(dir + "/hold.txt")
+      << "2.2 tap start\n2.3 press right\n2.3 press left\n";  // after the boot screen
+  std::ofstream(dir + "/remote_config.json")
+      << R"({"format":1,"values":{"LevelGoal":1000000,"MaxGoal":1000000}})";
   app::Options o;
   o.headless = headless;
   o.dataDir = dir;

@@ -3,8 +3,7 @@
 // library of its own).
 #pragma once
 
-#include <sys/types.h>
-#include <unistd.h>
+#include "tools/xvfb_display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,9 +12,9 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <sys/types.h>
+#include <unistd.h>
 #include <vector>
-
-#include "tools/xvfb_display.h"
 
 namespace bench {
 
@@ -49,8 +48,8 @@ inline double Mean(const std::vector<double>& v) {
 // "mean 12.50  median 12.40  p95 13.10  p99 14.00  max 15.20" (milliseconds).
 inline std::string FrameTimeSummary(const std::vector<double>& ms) {
   char line[160];
-  std::snprintf(line, sizeof line, "mean %.3f  median %.3f  p95 %.3f  p99 %.3f  max %.3f", Mean(ms), Percentile(ms, 0.5),
-                Percentile(ms, 0.95), Percentile(ms, 0.99), Percentile(ms, 1.0));
+  std::snprintf(line, sizeof line, "mean %.3f  median %.3f  p95 %.3f  p99 %.3f  max %.3f", Mean(ms),
+                Percentile(ms, 0.5), Percentile(ms, 0.95), Percentile(ms, 0.99), Percentile(ms, 1.0));
   return line;
 }
 
@@ -66,7 +65,8 @@ inline bool ParseSize(const char* text, int* width, int* height) {
 
 // A private Xvfb large enough for a window of width x height (Mesa's software renderer then draws),
 // unless `useDisplay` says to draw on the display already in DISPLAY. False after a one-line message.
-inline bool StartDisplay(tools::XvfbDisplay& xvfb, bool useDisplay, int width, int height, const char* program) {
+inline bool StartDisplay(tools::XvfbDisplay& xvfb, bool useDisplay, int width, int height,
+                         const char* program) {
   if (useDisplay) return true;
   std::string error;
   if (xvfb.Start(std::max(width, 2048), std::max(height, 2048), &error)) return true;

@@ -7,9 +7,19 @@
 // includes the game's frame and its drawing). Beside the wall time, the CPU time of the whole process
 // per frame (Mesa draws on threads of ours; the X server's copy of each frame is not in it).
 //   Run: ./build-bench/bench_compare [--frames N] [--rounds R] [--size WxH] [--use-display]
+#include "app/session.h"
+#include "engine/engine.h"
+#include "game/scoring/score_manager.h"
+#include "game/services/config_loader.h"
+#include "platform/gles/gl.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/windowed_loop.h"
+
+#include "bench/common/alloc_counter.h"
+#include "bench/common/combo5_run.h"
+#include "bench/common/goal.h"
+#include "bench/common/window_bench.h"
 #include <SDL.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,19 +29,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
-
-#include "app/session.h"
-#include "bench/common/alloc_counter.h"
-#include "bench/common/combo5_run.h"
-#include "bench/common/goal.h"
-#include "bench/common/window_bench.h"
-#include "engine/engine.h"
-#include "game/scoring/score_manager.h"
-#include "game/services/config_loader.h"
-#include "platform/gles/gl.h"
-#include "platform/sdl/sdl_window.h"
-#include "platform/sdl/windowed_loop.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ platform::sdl::WindowOptions BenchWindow(int width, int height) {
 
 // `settle` frames of clear and swap, then `frames` more counted into `block`; false with `error` when
 // the window cannot open.
-bool RunEmptyLoop(const platform::sdl::WindowOptions& options, int settle, int frames, Block* block, std::string* renderer,
-                  std::string* error) {
+bool RunEmptyLoop(const platform::sdl::WindowOptions& options, int settle, int frames, Block* block,
+                  std::string* renderer, std::string* error) {
   platform::sdl::Window window;
   if (!window.Open(options, error)) return false;
   *renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -83,7 +83,8 @@ bool RunEmptyLoop(const platform::sdl::WindowOptions& options, int settle, int f
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     window.Swap();
-    if (i >= settle) block->ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (i >= settle)
+      block->ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   block->cpuMs = ProcessCpuMs() - cpuStart;
   window.Close();
@@ -95,7 +96,8 @@ bool RunEmptyLoop(const platform::sdl::WindowOptions& options, int settle, int f
 class GameRun {
  public:
   bool Start(int width, int height, std::string* error) {
-    dir_ = (std::filesystem::temp_directory_path() / ("twinchop-bench-compare-" + std::to_string(getpid()))).string();
+    dir_ = (std::filesystem::temp_directory_path() / ("twinchop-bench-compare-" + std::to_string(getpid())))
+               .string();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     session_ = std::make_unique<app::Session>(bench::Combo5RunOptions(dir_, /*headless=*/false));
@@ -118,7 +120,8 @@ class GameRun {
 
   // `settle` frames drawn but not counted (the renderer's first uploads in a new window), then `frames`
   // counted into `block`.
-  bool Round(const platform::sdl::WindowOptions& window, int settle, int frames, Block* block, std::string* error) {
+  bool Round(const platform::sdl::WindowOptions& window, int settle, int frames, Block* block,
+             std::string* error) {
     platform::sdl::WindowedOptions wo;
     wo.window = window;
     wo.fixedStep = true;
@@ -193,8 +196,9 @@ int main(int argc, char** argv) {
     } else if (a.rfind("--benchmark", 0) == 0) {
       // ./dev bench hands every program the same options; Google Benchmark's are not ours.
     } else {
-      std::fprintf(stderr, "usage: bench_compare [--frames N] [--rounds R] [--size WxH] [--use-display]\n"
-                           "  N frames of each loop per round (default 200), R rounds of the game (default 3)\n");
+      std::fprintf(stderr,
+                   "usage: bench_compare [--frames N] [--rounds R] [--size WxH] [--use-display]\n"
+                   "  N frames of each loop per round (default 200), R rounds of the game (default 3)\n");
       return 2;
     }
   }
@@ -240,32 +244,37 @@ int main(int argc, char** argv) {
   }
   emptyCpu /= static_cast<double>(allEmpty.size());
   gameCpu /= static_cast<double>(allGame.size());
-  std::printf("bench_compare: %dx%d, no vsync, %d round(s) of %d frames per loop, renderer: %s\n", width, height, rounds, frames,
-              game.renderer.c_str());
-  std::printf("  empty loop (clear + swap), wall (ms): %s;  CPU %.3f ms per frame\n", bench::FrameTimeSummary(allEmpty).c_str(),
-              emptyCpu);
-  std::printf("  game frame at combo 5,     wall (ms): %s;  CPU %.3f ms per frame\n", bench::FrameTimeSummary(allGame).c_str(),
-              gameCpu);
-  std::printf("  draw calls per game frame: mean %.1f   triangles: mean %.0f   heap allocations per game frame (whole process): %.3f\n",
-              static_cast<double>(game.drawCalls) / static_cast<double>(game.countedFrames),
-              static_cast<double>(game.triangles) / static_cast<double>(game.countedFrames),
-              static_cast<double>(game.allocations) / static_cast<double>(game.countedFrames));
+  std::printf("bench_compare: %dx%d, no vsync, %d round(s) of %d frames per loop, renderer: %s\n", width,
+              height, rounds, frames, game.renderer.c_str());
+  std::printf("  empty loop (clear + swap), wall (ms): %s;  CPU %.3f ms per frame\n",
+              bench::FrameTimeSummary(allEmpty).c_str(), emptyCpu);
+  std::printf("  game frame at combo 5,     wall (ms): %s;  CPU %.3f ms per frame\n",
+              bench::FrameTimeSummary(allGame).c_str(), gameCpu);
+  std::printf(
+      "  draw calls per game frame: mean %.1f   triangles: mean %.0f   heap allocations per game frame "
+      "(whole process): %.3f\n",
+      static_cast<double>(game.drawCalls) / static_cast<double>(game.countedFrames),
+      static_cast<double>(game.triangles) / static_cast<double>(game.countedFrames),
+      static_cast<double>(game.allocations) / static_cast<double>(game.countedFrames));
   for (int r = 0; r < rounds; ++r) {
     const auto i = static_cast<size_t>(r);
     const Block &before = empty[i], &after = empty[i + 1], &g = played[i];
     ratios.push_back(bench::Mean(g.ms) / ((bench::Mean(before.ms) + bench::Mean(after.ms)) / 2));
     cpuRatios.push_back(g.CpuPerFrame() / ((before.CpuPerFrame() + after.CpuPerFrame()) / 2));
     std::printf("  round %d: wall empty %.3f, game %.3f, empty %.3f ms: ratio %.2f;  CPU ratio %.2f\n", r + 1,
-                bench::Mean(before.ms), bench::Mean(g.ms), bench::Mean(after.ms), ratios.back(), cpuRatios.back());
+                bench::Mean(before.ms), bench::Mean(g.ms), bench::Mean(after.ms), ratios.back(),
+                cpuRatios.back());
   }
   std::printf("  ratio game / empty, wall (means): %.2f   rounds %.2f .. %.2f   (ratio of medians %.2f)\n",
               bench::Mean(allGame) / bench::Mean(allEmpty), *std::min_element(ratios.begin(), ratios.end()),
               *std::max_element(ratios.begin(), ratios.end()),
               bench::Percentile(allGame, 0.5) / bench::Percentile(allEmpty, 0.5));
   std::printf("  ratio game / empty, CPU:          %.2f   rounds %.2f .. %.2f\n", gameCpu / emptyCpu,
-              *std::min_element(cpuRatios.begin(), cpuRatios.end()), *std::max_element(cpuRatios.begin(), cpuRatios.end()));
-  if (emptyRenderer != game.renderer) std::printf("  note: the empty loop drew with '%s'\n", emptyRenderer.c_str());
-  bench::PrintGoalAtMost("windowed frame at combo 5 over the empty loop, wall (means)", bench::Mean(allGame) / bench::Mean(allEmpty),
-                         "x", kRatioGoal);
+              *std::min_element(cpuRatios.begin(), cpuRatios.end()),
+              *std::max_element(cpuRatios.begin(), cpuRatios.end()));
+  if (emptyRenderer != game.renderer)
+    std::printf("  note: the empty loop drew with '%s'\n", emptyRenderer.c_str());
+  bench::PrintGoalAtMost("windowed frame at combo 5 over the empty loop, wall (means)",
+                         bench::Mean(allGame) / bench::Mean(allEmpty), "x", kRatioGoal);
   return 0;
 }

@@ -5,15 +5,15 @@
 // Benchmark's fit) and heap allocations per frame in steady state (the goal is 0). The goal line: the frame
 // at 3200 bodies over the frame at 100 no more than 32 times, the bodies' ratio (no worse than linear).
 //   Run: ./build-bench/bench_engine   (pin it: taskset -c N ./build-bench/bench_engine)
+#include "engine/engine.h"
+
+#include "bench/common/alloc_counter.h"
+#include "bench/common/goal.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <map>
 #include <vector>
-
-#include "bench/common/alloc_counter.h"
-#include "bench/common/goal.h"
-#include "engine/engine.h"
 
 namespace {
 
@@ -89,7 +89,15 @@ void BM_EngineFrame(benchmark::State& state) {
   state.counters["contacts"] = static_cast<double>(contacts) / n;  // open at once, mean over the frames
   state.counters["allocs_per_frame"] = static_cast<double>(bench::Allocations() - before) / n;
 }
-BENCHMARK(BM_EngineFrame)->Arg(100)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Arg(3200)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_EngineFrame)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Arg(3200)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 
 constexpr int kFewest = 100, kMost = 3200;
 

@@ -4,7 +4,16 @@
 // Every frame is drawn and advances the game by 1/60 s, with no vsync and no cap, so the frame time is
 // the cost of a frame.
 //   Run: ./build-bench/bench_frame [--size WxH] [--seed N] [--levels N] [--use-display]
-#include <unistd.h>
+#include "app/session.h"
+#include "engine/engine.h"
+#include "game/core/run_log.h"
+#include "game/level/pool_manager.h"
+#include "platform/gles/gl.h"
+#include "platform/sdl/windowed_loop.h"
+
+#include "bench/common/alloc_counter.h"
+#include "bench/common/goal.h"
+#include "bench/common/window_bench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,17 +21,8 @@
 #include <filesystem>
 #include <numeric>
 #include <string>
+#include <unistd.h>
 #include <vector>
-
-#include "app/session.h"
-#include "bench/common/alloc_counter.h"
-#include "bench/common/goal.h"
-#include "bench/common/window_bench.h"
-#include "engine/engine.h"
-#include "game/core/run_log.h"
-#include "game/level/pool_manager.h"
-#include "platform/gles/gl.h"
-#include "platform/sdl/windowed_loop.h"
 
 namespace {
 
@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
   tools::XvfbDisplay xvfb;
   if (!bench::StartDisplay(xvfb, useDisplay, width, height, "bench_frame")) return 1;
 
-  const std::string dir = (std::filesystem::temp_directory_path() / ("twinchop-bench-frame-" + std::to_string(getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("twinchop-bench-frame-" + std::to_string(getpid())))
+          .string();
   std::filesystem::create_directories(dir);
   app::Options o;
   o.bot = true;
@@ -159,32 +161,41 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double meanCalls =
-      std::accumulate(drawCalls.begin(), drawCalls.end(), 0.0) / static_cast<double>(std::max<size_t>(1, drawCalls.size()));
-  const double meanTris =
-      std::accumulate(triangles.begin(), triangles.end(), 0.0) / static_cast<double>(std::max<size_t>(1, triangles.size()));
-  std::printf("bench_frame: %dx%d, %d level(s) by the autoplayer, seed %llu, %zu frames, renderer: %s\n", width, height, levels,
-              static_cast<unsigned long long>(seed), frameMs.size(), rendererName.c_str());
+  const double meanCalls = std::accumulate(drawCalls.begin(), drawCalls.end(), 0.0) /
+                           static_cast<double>(std::max<size_t>(1, drawCalls.size()));
+  const double meanTris = std::accumulate(triangles.begin(), triangles.end(), 0.0) /
+                          static_cast<double>(std::max<size_t>(1, triangles.size()));
+  std::printf("bench_frame: %dx%d, %d level(s) by the autoplayer, seed %llu, %zu frames, renderer: %s\n",
+              width, height, levels, static_cast<unsigned long long>(seed), frameMs.size(),
+              rendererName.c_str());
   std::printf("  frame time (ms): %s\n", bench::FrameTimeSummary(frameMs).c_str());
-  std::printf("  draw calls per frame: mean %.1f  max %d   triangles per frame: mean %.0f  max %d\n", meanCalls,
-              drawCalls.empty() ? 0 : *std::max_element(drawCalls.begin(), drawCalls.end()), meanTris,
-              triangles.empty() ? 0 : *std::max_element(triangles.begin(), triangles.end()));
+  std::printf("  draw calls per frame: mean %.1f  max %d   triangles per frame: mean %.0f  max %d\n",
+              meanCalls, drawCalls.empty() ? 0 : *std::max_element(drawCalls.begin(), drawCalls.end()),
+              meanTris, triangles.empty() ? 0 : *std::max_element(triangles.begin(), triangles.end()));
   if (frameMs.size() > kWarmUp) {
-    std::printf("  heap allocations per frame after %zu frames: %.2f in the whole process, %.2f in the engine's frame, %.2f"
-                " of them drawing\n",
-                kWarmUp, static_cast<double>(allocations) / static_cast<double>(frameMs.size() - kWarmUp),
-                static_cast<double>(stepAllocations) / static_cast<double>(frameMs.size() - kWarmUp),
-                static_cast<double>(drawAllocations) / static_cast<double>(frameMs.size() - kWarmUp));
-    std::printf("  frames that allocated: %d of %zu, %d of them while drawing\n", framesAllocated, frameMs.size() - kWarmUp,
-                framesDrawingAllocated);
+    std::printf(
+        "  heap allocations per frame after %zu frames: %.2f in the whole process, %.2f in the engine's "
+        "frame, %.2f"
+        " of them drawing\n",
+        kWarmUp, static_cast<double>(allocations) / static_cast<double>(frameMs.size() - kWarmUp),
+        static_cast<double>(stepAllocations) / static_cast<double>(frameMs.size() - kWarmUp),
+        static_cast<double>(drawAllocations) / static_cast<double>(frameMs.size() - kWarmUp));
+    std::printf("  frames that allocated: %d of %zu, %d of them while drawing\n", framesAllocated,
+                frameMs.size() - kWarmUp, framesDrawingAllocated);
     bench::PrintGoalAtMost("window, a level by the autoplayer, heap allocations per frame (whole process)",
-                           static_cast<double>(allocations) / static_cast<double>(frameMs.size() - kWarmUp), "", 0);
+                           static_cast<double>(allocations) / static_cast<double>(frameMs.size() - kWarmUp),
+                           "", 0);
   }
   if (playFrames > 0)
-    std::printf("  heap allocations per frame of play (%d frames, from %d after the run starts to the finish line): %.4f"
-                " (%lld in all; goal 0), and %lld in the frame that lays the finish line (a new object)\n",
-                playFrames, kSettleFrames, static_cast<double>(playAllocations) / playFrames, playAllocations, finishAllocations);
-  std::printf("  start-up: %.0f ms from process start to the first frame drawn (%.0f ms of it after static initialisation)\n",
-              firstFrameFromProcess * 1000.0, firstFrameFromMain * 1000.0);
+    std::printf(
+        "  heap allocations per frame of play (%d frames, from %d after the run starts to the finish line): "
+        "%.4f"
+        " (%lld in all; goal 0), and %lld in the frame that lays the finish line (a new object)\n",
+        playFrames, kSettleFrames, static_cast<double>(playAllocations) / playFrames, playAllocations,
+        finishAllocations);
+  std::printf(
+      "  start-up: %.0f ms from process start to the first frame drawn (%.0f ms of it after static "
+      "initialisation)\n",
+      firstFrameFromProcess * 1000.0, firstFrameFromMain * 1000.0);
   return 0;
 }

@@ -3,23 +3,23 @@
 // Besides Google Benchmark's mean per repetition it times every frame on its own and gives the median
 // and the 99th percentile over all of them (goals: 16 us and 30 us), and the objects the frame walks.
 // Run: ./build-bench/bench_run   (pin it: taskset -c N ./build-bench/bench_run)
+#include "app/run_figures.h"
+#include "app/session.h"
+#include "engine/engine.h"
+#include "game/core/config.h"
+#include "game/level/speed_helper.h"
+#include "game/scoring/score_manager.h"
+
+#include "bench/common/alloc_counter.h"
+#include "bench/common/combo5_run.h"
+#include "bench/common/goal.h"
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-
-#include "app/session.h"
-#include "bench/common/alloc_counter.h"
-#include "bench/common/combo5_run.h"
-#include "bench/common/goal.h"
-#include "engine/engine.h"
-#include "game/scoring/score_manager.h"
-#include "game/level/speed_helper.h"
-#include "app/run_figures.h"
-#include "game/core/config.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ void BM_RunFrameCombo5(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     session.Step();
     const auto t1 = std::chrono::steady_clock::now();
-    if (times.size() < times.capacity()) times.push_back(std::chrono::duration<float, std::micro>(t1 - t0).count());
+    if (times.size() < times.capacity())
+      times.push_back(std::chrono::duration<float, std::micro>(t1 - t0).count());
     ++frames;
   }
   const long long made = bench::Allocations() - before;

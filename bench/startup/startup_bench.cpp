@@ -8,8 +8,13 @@
 // program's first frame (open a window of the same size and settings, clear, swap), in fresh processes
 // taking turns under one private Xvfb, and their ratio (goal: at most 1.3).
 //   Run: ./build-bench/bench_startup [--runs N] [--window]
-#include <sys/wait.h>
-#include <unistd.h>
+#include "app/session.h"
+#include "platform/gles/gl.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/windowed_loop.h"
+
+#include "bench/common/goal.h"
+#include "bench/common/window_bench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,21 +22,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
-
-#include "app/session.h"
-#include "bench/common/goal.h"
-#include "bench/common/window_bench.h"
-#include "platform/gles/gl.h"
-#include "platform/sdl/sdl_window.h"
-#include "platform/sdl/windowed_loop.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point kMainStart = Clock::now();  // as early as this program's own code runs
-constexpr double kHeadlessGoal = 1.3;  // the headless start over its part before main
-constexpr double kWindowGoal = 1.3;    // the game's first frame drawn over an empty program's
+constexpr double kHeadlessGoal = 1.3;               // the headless start over its part before main
+constexpr double kWindowGoal = 1.3;                 // the game's first frame drawn over an empty program's
 
 long long NowNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -43,8 +43,11 @@ double MillisSince(long long startNanos) {
 // One start: prints "<to main> <init> <first frame> <total>" in milliseconds. The steady clock is the
 // same for every process on the machine, so the parent's reading before the start is comparable.
 int Child(long long startedNanos) {
-  const long long mainNanos = std::chrono::duration_cast<std::chrono::nanoseconds>(kMainStart.time_since_epoch()).count();
-  const std::string dir = (std::filesystem::temp_directory_path() / ("twinchop-bench-startup-" + std::to_string(getpid()))).string();
+  const long long mainNanos =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(kMainStart.time_since_epoch()).count();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("twinchop-bench-startup-" + std::to_string(getpid())))
+          .string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   app::Options o;
@@ -66,7 +69,8 @@ int Child(long long startedNanos) {
     totalMs = startedNanos > 0 ? MillisSince(startedNanos) : bench::SecondsSinceProcessStart() * 1000.0;
   }
   std::filesystem::remove_all(dir);
-  const double toMain = startedNanos > 0 ? static_cast<double>(mainNanos - startedNanos) / 1e6 : totalMs - initMs - frameMs;
+  const double toMain =
+      startedNanos > 0 ? static_cast<double>(mainNanos - startedNanos) / 1e6 : totalMs - initMs - frameMs;
   std::printf("%.3f %.3f %.3f %.3f\n", toMain, initMs, frameMs, totalMs);
   return 0;
 }
@@ -98,7 +102,9 @@ int ChildEmpty(long long startedNanos) {
 
 // The game in its window to the end of its first frame drawn. Prints "<ms from the start to the swap>".
 int ChildWindow(long long startedNanos) {
-  const std::string dir = (std::filesystem::temp_directory_path() / ("twinchop-bench-startup-" + std::to_string(getpid()))).string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("twinchop-bench-startup-" + std::to_string(getpid())))
+          .string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   app::Options o;
@@ -117,7 +123,9 @@ int ChildWindow(long long startedNanos) {
       if (firstFrameMs < 0) firstFrameMs = MillisSince(startedNanos);
     };
     // As the game starts: Session::Init on a worker while the window opens.
-    const platform::sdl::SetUp setUp = [&](std::string* e) { return session.Init(e) ? &session.engine() : nullptr; };
+    const platform::sdl::SetUp setUp = [&](std::string* e) {
+      return session.Init(e) ? &session.engine() : nullptr;
+    };
     if (!platform::sdl::RunWindowedAfter(setUp, wo, hooks, &error)) {
       std::fprintf(stderr, "bench_startup: %s\n", error.c_str());
       return 1;
@@ -148,13 +156,14 @@ bool RunChild(std::vector<double>* figures, const char* mode = "--child") {
   for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return false;
   // The game's log lines go to stdout too: the figures are the last line.
   const size_t end = out.find_last_not_of('\n');
   const size_t start = end == std::string::npos ? 0 : out.rfind('\n', end);
   double f[4];
-  const int n = std::sscanf(out.c_str() + (start == std::string::npos ? 0 : start + 1), "%lf %lf %lf %lf", &f[0], &f[1],
-                            &f[2], &f[3]);
+  const int n = std::sscanf(out.c_str() + (start == std::string::npos ? 0 : start + 1), "%lf %lf %lf %lf",
+                            &f[0], &f[1], &f[2], &f[3]);
   if (n < 1) return false;
   figures->assign(f, f + n);
   return true;
@@ -174,18 +183,23 @@ int WindowMode(int runs) {
     game.push_back(g[0]);
     ratios.push_back(g[0] / e[0]);
   }
-  std::printf("bench_startup: window, 540x960 under a private Xvfb, %d turns of fresh processes (ms: median, min .. max)\n",
-              runs);
+  std::printf(
+      "bench_startup: window, 540x960 under a private Xvfb, %d turns of fresh processes (ms: median, min .. "
+      "max)\n",
+      runs);
   auto row = [](const char* name, const std::vector<double>& v) {
-    std::printf("  %-54s %8.2f  %8.2f .. %8.2f\n", name, bench::Percentile(v, 0.5), *std::min_element(v.begin(), v.end()),
-                *std::max_element(v.begin(), v.end()));
+    std::printf("  %-54s %8.2f  %8.2f .. %8.2f\n", name, bench::Percentile(v, 0.5),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
   };
   row("empty SDL2 + GLES3 program: start to first swap", empty);
   row("the game: start to its first frame drawn", game);
-  std::printf("  ratio of the medians %.2f; per turn %.2f .. %.2f\n", bench::Percentile(game, 0.5) / bench::Percentile(empty, 0.5),
-              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
-  bench::PrintGoalAtMost("window start to first frame drawn, over an empty SDL2 + GLES3 program's, ratio of medians",
-                         bench::Percentile(game, 0.5) / bench::Percentile(empty, 0.5), "x", kWindowGoal);
+  std::printf("  ratio of the medians %.2f; per turn %.2f .. %.2f\n",
+              bench::Percentile(game, 0.5) / bench::Percentile(empty, 0.5),
+              *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()));
+  bench::PrintGoalAtMost(
+      "window start to first frame drawn, over an empty SDL2 + GLES3 program's, ratio of medians",
+      bench::Percentile(game, 0.5) / bench::Percentile(empty, 0.5), "x", kWindowGoal);
   return 0;
 }
 
@@ -225,8 +239,10 @@ int main(int argc, char** argv) {
   std::printf("bench_startup: headless, %d fresh processes (ms: median, min .. max)\n", runs);
   for (size_t c = 0; c < 4; ++c)
     std::printf("  %-54s %8.2f  %8.2f .. %8.2f\n", names[c], bench::Percentile(columns[c], 0.5),
-                *std::min_element(columns[c].begin(), columns[c].end()), *std::max_element(columns[c].begin(), columns[c].end()));
-  bench::PrintGoalAtMost("headless start to the end of the first frame, over its part before main, ratio of medians",
-                         bench::Percentile(columns[3], 0.5) / bench::Percentile(columns[0], 0.5), "x", kHeadlessGoal);
+                *std::min_element(columns[c].begin(), columns[c].end()),
+                *std::max_element(columns[c].begin(), columns[c].end()));
+  bench::PrintGoalAtMost(
+      "headless start to the end of the first frame, over its part before main, ratio of medians",
+      bench::Percentile(columns[3], 0.5) / bench::Percentile(columns[0], 0.5), "x", kHeadlessGoal);
   return 0;
 }

@@ -4,7 +4,6 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace engine {

@@ -6,7 +6,6 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace engine {

@@ -78,7 +78,7 @@ class AudioSource : public ComponentOf<AudioSource> {
   bool paused_ = false;
   float position_ = 0.0f;
   static constexpr size_t kOneShotsReserved = 8;  // one-shots sounding at once before the list grows
-  std::vector<float> oneShots_;  // seconds of clip left for each sounding one-shot
+  std::vector<float> oneShots_;                   // seconds of clip left for each sounding one-shot
 };
 
 }  // namespace engine

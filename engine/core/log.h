@@ -29,8 +29,8 @@ class Log {
   void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-  bool OpenFile(const std::string& path);       // also write to this file; false when it cannot open
-  void SetStderr(bool on);                      // default on
+  bool OpenFile(const std::string& path);  // also write to this file; false when it cannot open
+  void SetStderr(bool on);                 // default on
 
  private:
   friend class LogCapture;

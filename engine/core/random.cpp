@@ -32,7 +32,9 @@ int Random::Range(int a, int b) {
   return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>(pick));
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+  return a + (b - a) * Value();
+}
 
 glm::vec3 Random::InsideUnitSphere() {
   for (;;) {

@@ -2,9 +2,9 @@
 // (desktop and web give the same sequence for the same seed).
 #pragma once
 
-#include <cstdint>
-
 #include <glm/vec3.hpp>
+
+#include <cstdint>
 
 namespace engine {
 

@@ -3,13 +3,13 @@
 // which the scene's objects register themselves with and which ends with the scene.
 #pragma once
 
+#include "engine/core/log.h"
+#include "engine/core/type_key.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "engine/core/log.h"
-#include "engine/core/type_key.h"
 
 namespace engine {
 
@@ -55,7 +55,8 @@ class Container {
   template <class T>
   T* Resolve() {
     void* p = Find(KeyOf<T>());
-    if (!p) Log::Get().Error(std::string("Container: nothing bound for ") + TypeName<T>() + "; bind it first");
+    if (!p)
+      Log::Get().Error(std::string("Container: nothing bound for ") + TypeName<T>() + "; bind it first");
     return static_cast<T*>(p);
   }
   template <class T>

@@ -8,8 +8,9 @@
 #include "engine/events/execute_events.h"
 #include "engine/ui/graphic_raycaster.h"
 
-#include <algorithm>
 #include <glm/geometric.hpp>
+
+#include <algorithm>
 
 namespace engine {
 

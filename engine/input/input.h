@@ -8,11 +8,11 @@
 //   down this frame and up the next.
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 namespace engine {
 
@@ -31,8 +31,8 @@ struct PointerEvent {
   enum class Type : uint8_t { Down, Up, Move };
   Type type;
   PointerId id;
-  PointerButton button;  // touches count as Left
-  glm::vec2 position;    // screen pixels, origin at the top left
+  PointerButton button;    // touches count as Left
+  glm::vec2 position;      // screen pixels, origin at the top left
   bool cancelled = false;  // an Up that came from a cancel or a forced release
 };
 
@@ -70,8 +70,8 @@ class Input {
   bool GetKey(Key k) const { return keyHeld_[Index(k)]; }
   bool GetKeyDown(Key k) const { return keyDown_[Index(k)]; }
   bool GetKeyUp(Key k) const { return keyUp_[Index(k)]; }
-  float WheelLines() const { return wheelLines_; }        // turned since the last frame
-  glm::vec2 WheelPosition() const { return wheelAt_; }   // screen pixels, where it was last turned
+  float WheelLines() const { return wheelLines_; }      // turned since the last frame
+  glm::vec2 WheelPosition() const { return wheelAt_; }  // screen pixels, where it was last turned
   int HeldPointerCount() const { return static_cast<int>(held_.size()); }
   bool IsHeld(PointerId id) const;
   int width() const { return width_; }

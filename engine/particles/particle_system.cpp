@@ -5,9 +5,9 @@
 #include "engine/engine.h"
 #include "engine/scene/game_object.h"
 
-#include <algorithm>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {

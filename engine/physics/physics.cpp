@@ -1,20 +1,24 @@
 // Physics: integration of free bodies, the sweep along z and trigger-enter bookkeeping.
 #include "engine/physics/physics.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
+#include "engine/engine.h"
+#include "engine/scene/game_object.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/engine.h"
-#include "engine/scene/game_object.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace engine {
 
-void Rigidbody::Awake() { engine().physics().Add(*this); }
-void Rigidbody::OnDestroy() { engine().physics().Remove(*this); }
+void Rigidbody::Awake() {
+  engine().physics().Add(*this);
+}
+void Rigidbody::OnDestroy() {
+  engine().physics().Remove(*this);
+}
 
 namespace {
 // A component found by a search of the hierarchy, searched again only after the hierarchy changed.
@@ -33,10 +37,13 @@ Collider* Rigidbody::OwnCollider() const {
                [&] { return gameObject().GetComponent<Collider>(); });
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return attachedRigidbody(engine().hierarchyEpoch()); }
+Rigidbody* Collider::attachedRigidbody() const {
+  return attachedRigidbody(engine().hierarchyEpoch());
+}
 
 Rigidbody* Collider::attachedRigidbody(uint32_t hierarchyEpoch) const {
-  return Found(body_, bodyEpoch_, hierarchyEpoch, [&] { return gameObject().GetComponentInParent<Rigidbody>(); });
+  return Found(body_, bodyEpoch_, hierarchyEpoch,
+               [&] { return gameObject().GetComponentInParent<Rigidbody>(); });
 }
 
 Aabb Collider::WorldBounds() const {
@@ -45,7 +52,8 @@ Aabb Collider::WorldBounds() const {
   const glm::vec3 size = SizeKey();
   // Bitwise comparison: a -0 for a 0 must not keep a box built from the other.
   auto same = [](const glm::vec3& x, const glm::vec3& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
-  if (!boundsValid_ || boundsStamp_ != o.worldStamp() || !same(boundsCenter_, center) || !same(boundsSize_, size)) {
+  if (!boundsValid_ || boundsStamp_ != o.worldStamp() || !same(boundsCenter_, center) ||
+      !same(boundsSize_, size)) {
     bounds_ = ComputeBounds();
     boundsStamp_ = o.worldStamp();
     boundsCenter_ = center;
@@ -55,13 +63,19 @@ Aabb Collider::WorldBounds() const {
   return bounds_;
 }
 
-void Collider::Awake() { engine().physics().Add(*this); }
-void Collider::OnEnable() { engine().physics().Enter(*this); }
+void Collider::Awake() {
+  engine().physics().Add(*this);
+}
+void Collider::OnEnable() {
+  engine().physics().Enter(*this);
+}
 void Collider::OnDisable() {
   ++epoch_;
   engine().physics().Leave(*this);
 }
-void Collider::OnDestroy() { engine().physics().Remove(*this); }
+void Collider::OnDestroy() {
+  engine().physics().Remove(*this);
+}
 
 namespace {
 Aabb BoundsOfBox(const glm::mat4& m, const glm::vec3& center, const glm::vec3& half) {
@@ -74,9 +88,13 @@ Aabb BoundsOfBox(const glm::mat4& m, const glm::vec3& center, const glm::vec3& h
 }
 }  // namespace
 
-Aabb BoxCollider::ComputeBounds() const { return BoundsOfBox(gameObject().LocalToWorld(), center, size * 0.5f); }
+Aabb BoxCollider::ComputeBounds() const {
+  return BoundsOfBox(gameObject().LocalToWorld(), center, size * 0.5f);
+}
 
-glm::vec3 SphereCollider::WorldCenter() const { return glm::vec3(gameObject().LocalToWorld() * glm::vec4(center, 1.0f)); }
+glm::vec3 SphereCollider::WorldCenter() const {
+  return glm::vec3(gameObject().LocalToWorld() * glm::vec4(center, 1.0f));
+}
 
 float SphereCollider::WorldRadius() const {
   glm::vec3 s = glm::abs(gameObject().lossyScale());
@@ -92,7 +110,9 @@ Aabb SphereCollider::ComputeBounds() const {
 void PhysicsWorld::Add(Rigidbody& b) {
   if (std::find(bodies_.begin(), bodies_.end(), &b) == bodies_.end()) bodies_.push_back(&b);
 }
-void PhysicsWorld::Remove(Rigidbody& b) { std::erase(bodies_, &b); }
+void PhysicsWorld::Remove(Rigidbody& b) {
+  std::erase(bodies_, &b);
+}
 
 void PhysicsWorld::Add(Collider& c) {
   if (std::find(colliders_.begin(), colliders_.end(), &c) != colliders_.end()) return;
@@ -245,7 +265,8 @@ void PhysicsWorld::FindContacts(uint32_t hierarchyEpoch) {
       const Entry& hi = aLow ? b : a;
       ContactKey key{lo.serial, lo.collider->epoch_, hi.serial, hi.collider->epoch_};
       next_.push_back(key);
-      if (!std::binary_search(contacts_.begin(), contacts_.end(), key)) enters_.push_back({a.collider, b.collider});
+      if (!std::binary_search(contacts_.begin(), contacts_.end(), key))
+        enters_.push_back({a.collider, b.collider});
     }
   }
   std::sort(next_.begin(), next_.end());

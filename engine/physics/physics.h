@@ -9,13 +9,13 @@
 // - The broad phase sorts volumes along the run axis (z) and sweeps.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <vector>
+#include "engine/scene/component.h"
 
 #include <glm/vec3.hpp>
 
-#include "engine/scene/component.h"
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -59,7 +59,8 @@ class Collider : public Component {
 
   Shape shape() const { return shape_; }
   Rigidbody* attachedRigidbody() const;  // on this object or the nearest ancestor (cached)
-  Rigidbody* attachedRigidbody(uint32_t hierarchyEpoch) const;  // the same, with Engine::hierarchyEpoch() at hand
+  Rigidbody* attachedRigidbody(
+      uint32_t hierarchyEpoch) const;  // the same, with Engine::hierarchyEpoch() at hand
   // World-space bounds, cached: rebuilt when the object's world placement, `center` or the volume's size
   // changed since the last call (the object's world stamp and the settings are kept beside the box).
   Aabb WorldBounds() const;
@@ -86,7 +87,7 @@ class Collider : public Component {
   mutable uint32_t boundsStamp_ = 0;
   mutable bool boundsValid_ = false;
   uint32_t serial_ = 0;
-  uint32_t epoch_ = 0;  // bumped when the volume leaves the world: its old contacts no longer match
+  uint32_t epoch_ = 0;           // bumped when the volume leaves the world: its old contacts no longer match
   size_t liveIndex_ = SIZE_MAX;  // place in PhysicsWorld's list of enabled volumes on active objects
 };
 
@@ -116,7 +117,7 @@ class SphereCollider : public ComponentOf<SphereCollider, Collider> {
 class PhysicsWorld {
  public:
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-  float groundHeight = 0.0f;  // free bodies rest on this plane
+  float groundHeight = 0.0f;    // free bodies rest on this plane
   float groundFriction = 4.0f;  // 1/s: how fast a body on the ground loses its slide and spin
 
   void Add(Rigidbody& b);
@@ -142,7 +143,7 @@ class PhysicsWorld {
   struct Entry {
     Aabb box;
     Collider* collider;
-    Rigidbody* body;   // valid once bodyKnown: looked up only for volumes that overlap something
+    Rigidbody* body;  // valid once bodyKnown: looked up only for volumes that overlap something
     uint32_t serial;
     bool trigger;
     bool bodyKnown;
@@ -157,7 +158,7 @@ class PhysicsWorld {
   // sorted entries, is an insertion sort (the order is total: where a box starts along z, then serial).
   std::vector<Collider*> live_;
   std::vector<Entry> sweep_;
-  std::vector<ContactKey> contacts_;  // sorted
+  std::vector<ContactKey> contacts_;                // sorted
   static constexpr size_t kContactsReserved = 256;  // a run keeps a few tens open
   std::vector<ContactKey> next_;
   std::vector<std::pair<Collider*, Collider*>> enters_;

@@ -21,7 +21,7 @@ class PlatformServices {
   virtual void Vibrate(const std::vector<int64_t>& pattern, int32_t repeat) = 0;
   virtual void CancelVibration() = 0;
   virtual Reachability InternetReachability() const = 0;
-  virtual std::string DataPath() const = 0;  // the player's persistent folder, without a trailing '/'
+  virtual std::string DataPath() const = 0;    // the player's persistent folder, without a trailing '/'
   virtual std::string TargetName() const = 0;  // "headless", "desktop", "web", "android", "ios"
 };
 

@@ -1,16 +1,15 @@
 // The real file operations: thin POSIX calls that retry when a signal interrupts them.
 #include "engine/prefs/file_ops.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine {
 
@@ -172,6 +171,8 @@ FileOps& FileOps::DataFolder() {
   return ops;
 }
 
-std::string FileErrorText(int error) { return std::generic_category().message(error); }
+std::string FileErrorText(int error) {
+  return std::generic_category().message(error);
+}
 
 }  // namespace engine

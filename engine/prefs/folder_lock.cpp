@@ -26,7 +26,8 @@ std::unique_ptr<FolderLock> FolderLock::Take(const std::string& folder, bool* in
     fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    *error = "cannot lock the data folder: " + path + (errno == ELOOP ? " is a link" : ": " + FileErrorText(errno));
+    *error = "cannot lock the data folder: " + path +
+             (errno == ELOOP ? " is a link" : ": " + FileErrorText(errno));
     return nullptr;
   }
   int rc;

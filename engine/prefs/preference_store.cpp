@@ -23,15 +23,20 @@ using nlohmann::json;
 
 constexpr std::size_t kMaxNamedKeys = 8;  // wrong-typed keys named one by one in the log
 
-std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string Dump(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 // A key as it appears in a log line: quoted and escaped, so a stored key cannot break the line.
-std::string Quoted(std::string_view key) { return Dump(json(std::string(key))); }
+std::string Quoted(std::string_view key) {
+  return Dump(json(std::string(key)));
+}
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the player's log needs the rest.
 std::string ParseErrorText(const json::exception& e) {
   std::string_view text = e.what();
-  if (const auto end = text.find("] "); !text.empty() && text.front() == '[' && end != std::string_view::npos) {
+  if (const auto end = text.find("] ");
+      !text.empty() && text.front() == '[' && end != std::string_view::npos) {
     text.remove_prefix(end + 2);
   }
   return std::string(text);
@@ -84,13 +89,27 @@ void AppendQuoted(std::string& out, std::string_view text) {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -114,13 +133,20 @@ void AppendInt(std::string& out, std::int32_t value) {
 const char* KindOf(const json& value) {
   switch (value.type()) {
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "a number beyond the 32-bit range";
-    case json::value_t::number_float: return "a number that is not whole or beyond the 32-bit range";
-    case json::value_t::boolean: return "true or false";
-    case json::value_t::null: return "null";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    default: return "a value of another type";
+    case json::value_t::number_unsigned:
+      return "a number beyond the 32-bit range";
+    case json::value_t::number_float:
+      return "a number that is not whole or beyond the 32-bit range";
+    case json::value_t::boolean:
+      return "true or false";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "a value of another type";
   }
 }
 
@@ -165,12 +191,15 @@ PreferenceStore::~PreferenceStore() {
   writer_.join();
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PreferenceStore::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void PreferenceStore::WarnWrongType(std::string_view key, const char* holds, const char* read) const {
   if (warnedKeys_.count(key)) return;
   warnedKeys_.emplace(key);
-  std::string line = "Preferences: " + Quoted(key) + " holds " + holds + " where " + read + " is read; the default is used";
+  std::string line =
+      "Preferences: " + Quoted(key) + " holds " + holds + " where " + read + " is read; the default is used";
   if (!loadedText_.empty()) {
     line += ", and the stored file is kept as " + std::string(loadedDamagedName_) + " before the next save";
     keepAsideDue_.store(true);
@@ -257,8 +286,8 @@ std::string PreferenceStore::Serialize() const {
   return out;
 }
 
-bool PreferenceStore::Deserialize(std::string_view text, std::string* error, std::vector<std::string>* skipped,
-                                  std::vector<std::string>* skippedKinds) {
+bool PreferenceStore::Deserialize(std::string_view text, std::string* error,
+                                  std::vector<std::string>* skipped, std::vector<std::string>* skippedKinds) {
   const auto fail = [error](std::string why) {
     if (error) *error = std::move(why);
     return false;
@@ -375,7 +404,8 @@ bool PreferenceStore::WriteDocument(std::string_view text, bool log) {
     err = ops_->OpenForWrite(tempPath, &fd);
     if (err == EEXIST && log) {
       Log::Get().Warning("Preferences: " + tempPath + " already exists" +
-                         (IsLink(tempPath) ? " as a link" : "") + "; not written through, another name is used");
+                         (IsLink(tempPath) ? " as a link" : "") +
+                         "; not written through, another name is used");
     }
   }
   if (err != 0) return SaveFailed("create " + std::string(kTempName), err, log);
@@ -539,11 +569,11 @@ void PreferenceStore::WriterLoop() {
 
 struct PreferenceStore::FileLoad {
   enum class Result { Loaded, Missing, Damaged, Unreadable } result = Result::Missing;
-  std::string fault;                  // Damaged: why; Unreadable: the error text
-  std::string keptAs;                 // Damaged: "kept as NAME" or why it could not be moved aside
-  std::vector<std::string> skipped;   // Loaded: wrong-typed keys
-  std::vector<std::string> kinds;     // Loaded: what each of them holds
-  std::string text;                   // Loaded: the file's bytes
+  std::string fault;                 // Damaged: why; Unreadable: the error text
+  std::string keptAs;                // Damaged: "kept as NAME" or why it could not be moved aside
+  std::vector<std::string> skipped;  // Loaded: wrong-typed keys
+  std::vector<std::string> kinds;    // Loaded: what each of them holds
+  std::string text;                  // Loaded: the file's bytes
 };
 
 PreferenceStore::FileLoad PreferenceStore::LoadFile(const std::string& path, std::string_view damagedName) {
@@ -600,7 +630,8 @@ PreferenceStore::Source PreferenceStore::Load() {
     KeepAsideLoadedFile();
     for (std::size_t i = 0; i < load.skipped.size() && i < kMaxNamedKeys; ++i) {
       Log::Get().Warning("Preferences: " + path + ": " + Quoted(load.skipped[i]) + " holds " + load.kinds[i] +
-                         ", not a whole number or a string; left out, the file kept as " + std::string(damagedName));
+                         ", not a whole number or a string; left out, the file kept as " +
+                         std::string(damagedName));
     }
     if (load.skipped.size() > kMaxNamedKeys) {
       Log::Get().Warning("Preferences: " + path + ": " + std::to_string(load.skipped.size() - kMaxNamedKeys) +
@@ -631,15 +662,26 @@ PreferenceStore::Source PreferenceStore::Load() {
 
   std::string line = "Preferences: ";
   switch (main.result) {
-    case Result::Missing: line += mainPath + " is missing"; break;
-    case Result::Damaged: line += mainPath + " is damaged (" + main.fault + "), " + main.keptAs; break;
-    case Result::Unreadable: line += "could not read " + mainPath + " (" + main.fault + ")"; break;
-    case Result::Loaded: break;
+    case Result::Missing:
+      line += mainPath + " is missing";
+      break;
+    case Result::Damaged:
+      line += mainPath + " is damaged (" + main.fault + "), " + main.keptAs;
+      break;
+    case Result::Unreadable:
+      line += "could not read " + mainPath + " (" + main.fault + ")";
+      break;
+    case Result::Loaded:
+      break;
   }
   const std::string backupName(kBackupName);
   switch (backup.result) {
-    case Result::Loaded: line += "; loaded the backup " + backupName; break;
-    case Result::Missing: line += "; no backup, starting from defaults"; break;
+    case Result::Loaded:
+      line += "; loaded the backup " + backupName;
+      break;
+    case Result::Missing:
+      line += "; no backup, starting from defaults";
+      break;
     case Result::Damaged:
       line += "; the backup " + backupName + " is damaged (" + backup.fault + "), " + backup.keptAs +
               "; starting from defaults";

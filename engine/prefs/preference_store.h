@@ -3,6 +3,8 @@
 // before it, never a torn or empty file.
 #pragma once
 
+#include "engine/prefs/file_ops.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,8 +20,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include "engine/prefs/file_ops.h"
 
 namespace engine {
 

@@ -41,8 +41,8 @@ enum class FruitBody : uint8_t { Sphere, Ellipsoid, Banana, Pear, Cone, Cylinder
 
 struct FruitMeshDesc {
   FruitBody body = FruitBody::Sphere;
-  glm::vec3 size{0.5f};    // model units: the whole fruit, its bottom at the origin
-  int pieces = 2;          // slabs one after the other along z (at least 1 is built)
+  glm::vec3 size{0.5f};  // model units: the whole fruit, its bottom at the origin
+  int pieces = 2;        // slabs one after the other along z (at least 1 is built)
   glm::vec4 bodyColor{1.0f};
   glm::vec4 juiceA{1.0f};  // the flesh takes its colour between these two
   glm::vec4 juiceB{1.0f};
@@ -71,10 +71,10 @@ struct KnifeMeshDesc {
 
 struct ModelDesc {
   ModelKind kind = ModelKind::Board;
-  FruitMeshDesc fruit;  // Fruit only
-  KnifeMeshDesc knife;  // Knife only
-  glm::vec3 size{1.0f}; // the props' volume
-  std::string icon;     // a sprite to draw this model into (Fruit and Knife); empty: none
+  FruitMeshDesc fruit;   // Fruit only
+  KnifeMeshDesc knife;   // Knife only
+  glm::vec3 size{1.0f};  // the props' volume
+  std::string icon;      // a sprite to draw this model into (Fruit and Knife); empty: none
 };
 
 // --- one frame ------------------------------------------------------------------------------------------

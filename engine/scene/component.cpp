@@ -1,21 +1,27 @@
 // Component base: enable flag, delayed calls and waiting routines.
 #include "engine/scene/component.h"
 
-#include <algorithm>
-#include <string>
-
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene.h"
 
+#include <algorithm>
+#include <string>
+
 namespace engine {
 
 Component::~Component() = default;
 
-Scene& Component::scene() const { return gameObject_->scene(); }
-Engine& Component::engine() const { return gameObject_->engine(); }
-const Time& Component::time() const { return gameObject_->engine().time(); }
+Scene& Component::scene() const {
+  return gameObject_->scene();
+}
+Engine& Component::engine() const {
+  return gameObject_->engine();
+}
+const Time& Component::time() const {
+  return gameObject_->engine().time();
+}
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !destroyed_;
@@ -35,7 +41,9 @@ void Component::enabled(bool on) {
   }
 }
 
-bool Component::CallMethod(std::string_view) { return false; }
+bool Component::CallMethod(std::string_view) {
+  return false;
+}
 
 void Component::Inject(Container&) {}
 
@@ -43,7 +51,9 @@ void Component::Invoke(std::string_view name, float seconds) {
   timers_.push_back({name, engine().time().time + static_cast<double>(seconds)});
 }
 
-void Component::CancelInvoke() { timers_.clear(); }
+void Component::CancelInvoke() {
+  timers_.clear();
+}
 
 bool Component::IsInvoking(std::string_view name) const {
   return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.name == name; });
@@ -52,8 +62,8 @@ bool Component::IsInvoking(std::string_view name) const {
 void Component::StartRoutine(Routine routine) {
   if (routine.Done()) return;
   if (!gameObject_ || !gameObject_->activeInHierarchy()) {
-    Log::Get().Error("StartRoutine on an inactive object " + (gameObject_ ? gameObject_->name() : std::string("?")) +
-                     "; activate the object first");
+    Log::Get().Error("StartRoutine on an inactive object " +
+                     (gameObject_ ? gameObject_->name() : std::string("?")) + "; activate the object first");
     return;
   }
   routine.handle().resume();  // runs up to its first wait
@@ -73,7 +83,9 @@ void Component::StopAllRoutines() {
   }
 }
 
-int Component::RunningRoutines() const { return static_cast<int>(routines_.size()); }
+int Component::RunningRoutines() const {
+  return static_cast<int>(routines_.size());
+}
 
 void Component::ScheduleRoutine(RunningRoutine& r) {
   const Time& t = engine().time();

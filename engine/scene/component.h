@@ -12,13 +12,13 @@
 // copied hierarchy maps those references in OnCloned().
 #pragma once
 
+#include "engine/scene/object_ref.h"
+#include "engine/scene/routine.h"
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include "engine/scene/object_ref.h"
-#include "engine/scene/routine.h"
 
 namespace engine {
 

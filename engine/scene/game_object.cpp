@@ -1,14 +1,14 @@
 // Scene objects: activation and its lifecycle calls, transforms, hierarchy.
 #include "engine/scene/game_object.h"
 
-#include <algorithm>
+#include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/scene/scene.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
-#include "engine/core/log.h"
-#include "engine/engine.h"
-#include "engine/scene/scene.h"
+#include <algorithm>
 
 namespace engine {
 
@@ -20,7 +20,9 @@ GameObject::~GameObject() {
   if (slot_) scene_->engine().ReleaseSlot(slot_);
 }
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Engine& GameObject::engine() const {
+  return scene_->engine();
+}
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
@@ -89,7 +91,8 @@ void GameObject::SetActiveInHierarchy(bool now) {
 const glm::mat4& GameObject::LocalToWorld() const {
   if (worldDirty_) {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), transform_.localPosition) *
-                      glm::mat4_cast(transform_.localRotation) * glm::scale(glm::mat4(1.0f), transform_.localScale);
+                      glm::mat4_cast(transform_.localRotation) *
+                      glm::scale(glm::mat4(1.0f), transform_.localScale);
     world_ = parent_ ? parent_->LocalToWorld() * local : local;
     worldDirty_ = false;
   }
@@ -115,7 +118,8 @@ void GameObject::position(const glm::vec3& world) {
     SetLocal(transform_.localPosition, world);
     return;
   }
-  SetLocal(transform_.localPosition, glm::vec3(glm::inverse(parent_->LocalToWorld()) * glm::vec4(world, 1.0f)));
+  SetLocal(transform_.localPosition,
+           glm::vec3(glm::inverse(parent_->LocalToWorld()) * glm::vec4(world, 1.0f)));
 }
 
 glm::quat GameObject::rotation() const {

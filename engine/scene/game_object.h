@@ -3,6 +3,13 @@
 // effect at the end of the frame. Hold other objects through ObjectRef / Ref<T>, not raw pointers.
 #pragma once
 
+#include "engine/scene/component.h"
+#include "engine/scene/object_ref.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -10,13 +17,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
-
-#include "engine/scene/component.h"
-#include "engine/scene/object_ref.h"
 
 namespace engine {
 
@@ -51,7 +51,8 @@ class GameObject {
   // Invariant: a clean object has clean ancestors, so a stale one has only stale descendants.
   const Transform& transform() const { return transform_; }
   const glm::mat4& LocalToWorld() const;
-  // Bumped each time the world placement may have changed: caches derived from it (collider bounds) compare it.
+  // Bumped each time the world placement may have changed: caches derived from it (collider bounds) compare
+  // it.
   uint32_t worldStamp() const { return worldStamp_; }
   glm::vec3 position() const;
   void position(const glm::vec3& world);
@@ -71,7 +72,7 @@ class GameObject {
   GameObject* parent() const { return parent_; }
   const std::vector<GameObject*>& children() const { return children_; }
   void SetParent(GameObject* parent, bool worldPositionStays = true);
-  GameObject* FindChild(std::string_view name) const;  // direct children only
+  GameObject* FindChild(std::string_view name) const;       // direct children only
   GameObject* FindDescendant(std::string_view path) const;  // "a/b/c" below this object
   bool IsDescendantOf(const GameObject& other) const;
 
@@ -120,7 +121,7 @@ class GameObject {
 
   void Attach(std::unique_ptr<Component> component);
   void RefreshActive(bool parentActive);  // recomputes activeInHierarchy and runs the lifecycle
-  void SetActiveInHierarchy(bool now);     // the flag and the scene's list of active components together
+  void SetActiveInHierarchy(bool now);    // the flag and the scene's list of active components together
   // Stores the value; a value that differs in any bit makes the world matrix stale.
   template <class V>
   void SetLocal(V& field, const V& value) {

@@ -8,8 +8,8 @@ namespace engine::detail {
 
 namespace {
 
-constexpr std::size_t kGrain = 64;        // bytes per size class
-constexpr std::size_t kClasses = 64;      // frames up to 4 KiB are kept; larger ones go to the heap
+constexpr std::size_t kGrain = 64;          // bytes per size class
+constexpr std::size_t kClasses = 64;        // frames up to 4 KiB are kept; larger ones go to the heap
 constexpr std::size_t kKeptPerClass = 256;  // at most this many spare frames per class
 
 struct FreeFrame {

@@ -9,11 +9,11 @@
 // deactivated or destroyed, or the component calls StopAllRoutines().
 #pragma once
 
+#include "engine/core/coroutine.h"
+
 #include <cstddef>
 #include <exception>
 #include <utility>
-
-#include "engine/core/coroutine.h"
 
 namespace engine {
 
@@ -25,7 +25,7 @@ void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 }  // namespace detail
 
 struct RoutineWait {
-  float seconds = 0;      // > 0: wait this long in scaled time
+  float seconds = 0;       // > 0: wait this long in scaled time
   bool nextFrame = false;  // resume on the next frame
 };
 
@@ -81,7 +81,11 @@ struct WaitAwaiter {
   void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter Wait(float seconds) { return WaitAwaiter{RoutineWait{seconds, false}}; }
-inline WaitAwaiter NextFrame() { return WaitAwaiter{RoutineWait{0, true}}; }
+inline WaitAwaiter Wait(float seconds) {
+  return WaitAwaiter{RoutineWait{seconds, false}};
+}
+inline WaitAwaiter NextFrame() {
+  return WaitAwaiter{RoutineWait{0, true}};
+}
 
 }  // namespace engine

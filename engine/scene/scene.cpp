@@ -1,18 +1,20 @@
 // Scene: object storage, the per-phase walks over its components, and end-of-frame destruction.
 #include "engine/scene/scene.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "engine/core/assert.h"
 #include "engine/engine.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace engine {
 
 Scene::Scene(Engine& engine, std::string name, Kind kind, Container* parentContainer)
     : engine_(&engine), name_(std::move(name)), kind_(kind), container_(parentContainer) {}
 
-Scene::~Scene() { DestroyAll(); }
+Scene::~Scene() {
+  DestroyAll();
+}
 
 GameObject& Scene::NewObject(std::string name) {
   objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
@@ -60,7 +62,9 @@ void Scene::GoLive() {
   }
 }
 
-bool Scene::EarlierThan(const Component* c, uint64_t order) { return c->order_ < order; }
+bool Scene::EarlierThan(const Component* c, uint64_t order) {
+  return c->order_ < order;
+}
 
 void Scene::List(Component& c) {
   if (c.listed_ || c.destroyed_) return;
@@ -79,7 +83,8 @@ void Scene::Unlist(Component& c) {
   c.listed_ = false;
   ++listVersion_;
   auto at = std::lower_bound(listed_.begin(), listed_.end(), c.order_, EarlierThan);
-  ENGINE_ASSERT(at != listed_.end() && *at == &c, "Scene::Unlist: the list of active components lost its order");
+  ENGINE_ASSERT(at != listed_.end() && *at == &c,
+                "Scene::Unlist: the list of active components lost its order");
   listed_.erase(at);
 }
 
@@ -103,7 +108,9 @@ void Scene::ForEachListed(bool onlyOlder, F f) {
 }
 
 // A listed component is on an active object and not destroyed (see List): that part needs no test.
-bool Scene::Runs(const Component* c) { return c->started_ && c->enabled_; }
+bool Scene::Runs(const Component* c) {
+  return c->started_ && c->enabled_;
+}
 
 void Scene::RunStarts() {
   // Nothing became startable since the last walk that left none: a component becomes startable only

@@ -2,13 +2,13 @@
 // dormant asset scene that holds templates). The engine walks a live scene's components in creation order.
 #pragma once
 
+#include "engine/di/container.h"
+#include "engine/scene/game_object.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/di/container.h"
-#include "engine/scene/game_object.h"
 
 namespace engine {
 
@@ -82,7 +82,7 @@ class Scene {
   std::vector<Component*> components_;  // every component, in creation order
   std::vector<Component*> listed_;      // those on active objects, in the same order
   uint64_t nextOrder_ = 0;
-  uint32_t listVersion_ = 0;  // moves whenever listed_ changes, so a walk finds its place again
+  uint32_t listVersion_ = 0;    // moves whenever listed_ changes, so a walk finds its place again
   bool startsPending_ = false;  // set by List and by enabling a component; cleared by a walk of RunStarts
   std::vector<GameObject*> pendingDestroy_;
   bool hasDestroyed_ = false;

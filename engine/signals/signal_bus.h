@@ -7,13 +7,13 @@
 //   unsubscribe: new subscriptions hear the next fire, removed ones hear nothing more.
 #pragma once
 
+#include "engine/core/log.h"
+#include "engine/core/type_key.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "engine/core/log.h"
-#include "engine/core/type_key.h"
 
 namespace engine {
 
@@ -37,7 +37,8 @@ class SignalBus {
       return 0;
     }
     SubscriptionId id = ++nextId_;
-    ch->subs.push_back(Sub{id, owner, [h = std::move(handler)](const void* s) { h(*static_cast<const S*>(s)); }});
+    ch->subs.push_back(
+        Sub{id, owner, [h = std::move(handler)](const void* s) { h(*static_cast<const S*>(s)); }});
     return id;
   }
 

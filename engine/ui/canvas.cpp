@@ -6,7 +6,6 @@
 #include "engine/ui/ui_context.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace engine {
@@ -47,7 +46,9 @@ glm::vec2 Canvas::CanvasToScreen(glm::vec2 p) const {
   return {p.x * s, screenSize().y - p.y * s};
 }
 
-void Canvas::Awake() { RectTransform::Ensure(gameObject()); }
+void Canvas::Awake() {
+  RectTransform::Ensure(gameObject());
+}
 
 void Canvas::OnEnable() {
   UiContext::Of(engine()).Register(this);

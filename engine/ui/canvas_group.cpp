@@ -4,7 +4,6 @@
 #include "engine/scene/game_object.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace engine {

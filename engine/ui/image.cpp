@@ -2,7 +2,6 @@
 #include "engine/ui/image.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace engine {

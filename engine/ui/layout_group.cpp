@@ -5,7 +5,6 @@
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace engine {

@@ -4,8 +4,9 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/canvas.h"
 
-#include <algorithm>
 #include <glm/common.hpp>
+
+#include <algorithm>
 
 namespace engine {
 

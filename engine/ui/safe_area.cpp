@@ -4,8 +4,9 @@
 #include "engine/engine.h"
 #include "engine/ui/rect_transform.h"
 
-#include <algorithm>
 #include <glm/common.hpp>
+
+#include <algorithm>
 
 namespace engine {
 

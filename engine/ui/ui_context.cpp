@@ -5,7 +5,6 @@
 #include "engine/ui/canvas.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <memory>
 

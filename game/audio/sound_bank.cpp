@@ -363,8 +363,12 @@ Chord ParseChord(std::string_view name) {
 }
 
 // One sixteenth note of a track, and the whole loop, in samples.
-int64_t StepSamples(const MusicTrackInfo& track) { return int64_t{kRate} * 60 / (track.bpm * 4); }
-int64_t MusicSamples(const MusicTrackInfo& track) { return StepSamples(track) * 16 * track.bars; }
+int64_t StepSamples(const MusicTrackInfo& track) {
+  return int64_t{kRate} * 60 / (track.bpm * 4);
+}
+int64_t MusicSamples(const MusicTrackInfo& track) {
+  return StepSamples(track) * 16 * track.bars;
+}
 
 struct Song {
   MusicTrackInfo info;
@@ -626,7 +630,9 @@ constexpr double kComboUpSeconds = 0.42;  // every step up
 std::string CutName(int combo, int take) {
   return "cut_" + std::to_string(combo) + "_" + std::to_string(take);
 }
-std::string ComboUpName(int combo) { return "combo_up_" + std::to_string(combo); }
+std::string ComboUpName(int combo) {
+  return "combo_up_" + std::to_string(combo);
+}
 
 // A tone whose pitch glides from `fromHz` to `toHz` (exponentially) while its level decays.
 void Glide(Buffer& out, int64_t start, double seconds, Wave wave, double duty, double fromHz, double toHz,
@@ -677,7 +683,8 @@ std::shared_ptr<const engine::AudioClip> WinSound() {
   const float step = 0.085f;
   const char* rise[] = {"C5", "E5", "G5", "C6", "E6"};
   for (int i = 0; i < 5; ++i)
-    RenderNote(b, bright, Samples(static_cast<float>(i) * step), step * 0.9f, static_cast<float>(NoteNumber(rise[i])), 1.0f);
+    RenderNote(b, bright, Samples(static_cast<float>(i) * step), step * 0.9f,
+               static_cast<float>(NoteNumber(rise[i])), 1.0f);
   Instrument ring = Lead(0.5, 0.3f);
   ring.env = {0.006f, 0.5f, 0.35f, 0.25f};
   ring.vibratoDelay = 0.1f;
@@ -743,8 +750,8 @@ std::shared_ptr<const engine::AudioClip> CutSound(const std::string& name, float
   const float p = pitch * kTakeShift[take % SoundBank::kCutVariants];
   const uint32_t seed = 400u + static_cast<uint32_t>(take);
   Buffer b(Samples(kCutSeconds), false);
-  Knock(b, 0, 0.06, 3400.0f * p, 1.4f, 0.7f, 0.018f, seed);               // swish
-  Knock(b, Samples(0.01), 0.1, 1100.0f * p, 3.0f, 1.0f, 0.028f, seed + 9);  // squelch
+  Knock(b, 0, 0.06, 3400.0f * p, 1.4f, 0.7f, 0.018f, seed);                           // swish
+  Knock(b, Samples(0.01), 0.1, 1100.0f * p, 3.0f, 1.0f, 0.028f, seed + 9);            // squelch
   Glide(b, Samples(0.008), 0.11, Wave::Sine, 0, 620.0 * p, 240.0 * p, 0.55f, 0.03f);  // chop
   return Finish(name.c_str(), std::move(b), 0.6f);
 }
@@ -774,10 +781,13 @@ std::shared_ptr<const engine::AudioClip> ComboLostSound() {
   return Finish(kComboLost.name, std::move(b), 0.7f);
 }
 
-static_assert(SoundBank::kCutVariants == SoundManager::kCutVariants && SoundBank::kComboLevels == SoundManager::kComboLevels,
+static_assert(SoundBank::kCutVariants == SoundManager::kCutVariants &&
+                  SoundBank::kComboLevels == SoundManager::kComboLevels,
               "the bank and the player count the cut takes and combo levels alike");
 
-float CutPitch(int combo) { return std::pow(2.0f, 2.0f * static_cast<float>(combo - 1) / 12.0f); }  // 2 semitones a step
+float CutPitch(int combo) {
+  return std::pow(2.0f, 2.0f * static_cast<float>(combo - 1) / 12.0f);
+}  // 2 semitones a step
 
 // A clip known by name and length only. Its length is worked out as a clip of `samples` samples measures
 // its own, so the placeholder and the synthesised clip are exactly as long.
@@ -823,8 +833,8 @@ SoundBank SoundBank::Placeholders() {
   bank.musicPlay = Placeholder(kPlayTrack.clipName, MusicSamples(kPlayTrack));
   bank.musicGameOver = Placeholder(kGameOverTrack.clipName, MusicSamples(kGameOverTrack));
   bank.musicRage = Placeholder(kRageTrack.clipName, MusicSamples(kRageTrack));
-  SoundBank::Clip* effects[] = {&bank.button, &bank.win, &bank.loseRight, &bank.loseLeft,
-                                &bank.buy,    &bank.notEnoughMoney,     &bank.hit, &bank.comboLost};
+  SoundBank::Clip* effects[] = {&bank.button,         &bank.win, &bank.loseRight, &bank.loseLeft, &bank.buy,
+                                &bank.notEnoughMoney, &bank.hit, &bank.comboLost};
   const EffectSpec specs[] = {kButton, kWin, kLoseRight, kLoseLeft, kBuy, kNotEnoughMoney, kHit, kComboLost};
   for (size_t i = 0; i < std::size(specs); ++i)
     *effects[i] = Placeholder(specs[i].name, Samples(specs[i].seconds));
@@ -855,8 +865,8 @@ void SoundBank::Fill(SoundManager& sound) const {
 }
 
 std::array<SoundBank::Clip, SoundBank::kClipCount> SoundBank::All() const {
-  std::array<Clip, kClipCount> all{musicMenu, musicPlay, musicGameOver, musicRage, button, win, loseRight,
-                                   loseLeft,  buy,       notEnoughMoney, hit,      comboLost};
+  std::array<Clip, kClipCount> all{musicMenu, musicPlay, musicGameOver, musicRage,      button, win,
+                                   loseRight, loseLeft,  buy,           notEnoughMoney, hit,    comboLost};
   std::copy(cuts.begin(), cuts.end(), all.begin() + kSingleClips);
   std::copy(comboUp.begin(), comboUp.end(), all.begin() + kSingleClips + kCutClips);
   return all;

@@ -28,7 +28,8 @@ class SoundBank {
   static constexpr MusicTrackInfo kGameOverTrack{"music_game_over", 90, 4};
   static constexpr MusicTrackInfo kRageTrack{"music_rage", kPlayTrack.bpm, kPlayTrack.bars};
 
-  static constexpr int kCutVariants = 3;  // takes of the cut, played in turn so a run of cuts is not a machine gun
+  static constexpr int kCutVariants =
+      3;  // takes of the cut, played in turn so a run of cuts is not a machine gun
   static constexpr int kComboLevels = 5;  // one pitch of the cut per combo level
   static constexpr int kCutClips = kCutVariants * kComboLevels;
   static constexpr int kComboUpClips = kComboLevels - 1;  // a chime for each step up: to combo 2, 3, 4 and 5

@@ -1,10 +1,10 @@
 // Music and effects.
 #include "game/audio/sound_manager.h"
 
-#include <algorithm>
-
 #include "engine/audio/audio_mixer.h"
 #include "engine/engine.h"
+
+#include <algorithm>
 
 void SoundManager::PlaySound(const Clip& clip) {
   AwaitClips();  // `clip` is one of the fields it fills
@@ -42,9 +42,13 @@ void SoundManager::PlayComboUp(int combo) {
   PlaySound(comboUpSounds[static_cast<size_t>(combo - 2)]);
 }
 
-void SoundManager::PlayComboLost() { PlaySound(comboLostSound); }
+void SoundManager::PlayComboLost() {
+  PlaySound(comboLostSound);
+}
 
-void SoundManager::RageLayer(bool on) { rageOn = on && rageSource && rageSource->isPlaying(); }
+void SoundManager::RageLayer(bool on) {
+  rageOn = on && rageSource && rageSource->isPlaying();
+}
 
 void SoundManager::Update() {
   const float target = rageOn ? 1.0f : 0.0f;
@@ -59,5 +63,6 @@ void SoundManager::ChangeSoundSpeed(int combo) {
   if (!musicSource) return;
   musicSource->pitch(factor);
   if (rageSource) rageSource->pitch(factor);
-  if (const auto& group = musicSource->outputAudioMixerGroup()) group->audioMixer().SetFloat("Pitch", 1.0f / factor);
+  if (const auto& group = musicSource->outputAudioMixerGroup())
+    group->audioMixer().SetFloat("Pitch", 1.0f / factor);
 }

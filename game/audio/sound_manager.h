@@ -4,15 +4,15 @@
 // rage mode is on, and each cut, combo step up and combo lost has its sound on the effects source.
 #pragma once
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/scene/component.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
-
-#include "engine/audio/audio_clip.h"
-#include "engine/audio/audio_source.h"
-#include "engine/scene/component.h"
 
 class SoundManager : public engine::ComponentOf<SoundManager> {
  public:
@@ -28,7 +28,7 @@ class SoundManager : public engine::ComponentOf<SoundManager> {
   static constexpr int kCutVariants = 3;
   static constexpr int kComboLevels = 5;
   std::array<Clip, kCutVariants * kComboLevels> cutSounds;  // [(combo - 1) * kCutVariants + take]
-  std::array<Clip, kComboLevels - 1> comboUpSounds;          // [combo - 2]
+  std::array<Clip, kComboLevels - 1> comboUpSounds;         // [combo - 2]
   Clip comboLostSound;
   float rageFadeSeconds = 0.4f;  // the rage layer's fade in and out
   // Set while the clips above are still being made on a worker: run once before anything plays, it waits

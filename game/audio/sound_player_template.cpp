@@ -28,6 +28,7 @@ engine::GameObject& BuildSoundManagerTemplate(engine::Scene& assets, engine::Aud
   sound.audioSource = &sfx;
   sound.musicSource = &music;
   sound.rageSource = &rage;
-  SoundBank::Placeholders().Fill(sound);  // named clips of the synthesised ones' lengths; the bank fills in samples
+  SoundBank::Placeholders().Fill(
+      sound);  // named clips of the synthesised ones' lengths; the bank fills in samples
   return o;
 }

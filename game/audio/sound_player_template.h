@@ -10,5 +10,6 @@ class Scene;
 }  // namespace engine
 
 // Adds the "Music" and "Sounds" groups and the "Pitch", "MusicVolume" and "SoundsVolume" parameters to
-// `mixer`, and makes the template object "SoundManager" in `scene` (the assets scene, where it stays dormant).
+// `mixer`, and makes the template object "SoundManager" in `scene` (the assets scene, where it stays
+// dormant).
 engine::GameObject& BuildSoundManagerTemplate(engine::Scene& scene, engine::AudioMixer& mixer);

@@ -1,17 +1,17 @@
 // Utilities: formatting, files, markers, links.
 #include "game/core/brenvo_utils.h"
 
+#include "engine/core/assert.h"
+#include "engine/platform/platform_services.h"
+#include "engine/prefs/preference_store.h"
+#include "game/core/config.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "engine/core/assert.h"
-#include "engine/platform/platform_services.h"
-#include "engine/prefs/preference_store.h"
-#include "game/core/config.h"
 
 namespace Brenvo {
 
@@ -86,7 +86,9 @@ bool BrenvoUtils::DeleteAllFiles(const std::string& folder, std::string* error) 
   return true;
 }
 
-bool BrenvoUtils::HasKey(const engine::PreferenceStore& store, const std::string& key) { return store.HasKey(key); }
+bool BrenvoUtils::HasKey(const engine::PreferenceStore& store, const std::string& key) {
+  return store.HasKey(key);
+}
 
 void BrenvoUtils::SetKey(engine::PreferenceStore& store, const std::string& key) {
   store.SetInt(key, 1);
@@ -103,9 +105,15 @@ bool BrenvoUtils::InternetAvailable(const engine::PlatformServices& platform) {
 
 void BrenvoUtils::ShowDialog(const std::string&, const std::string&) {}
 
-std::string BrenvoUtils::RateURL() { return kStorePrefix + BrenvoLibs::Config::AndroidAppID; }
-std::string BrenvoUtils::ZindleURL() { return kStorePrefix + storeIds.sisterZindle; }
-std::string BrenvoUtils::PasteloURL() { return kStorePrefix + storeIds.sisterPastelo; }
+std::string BrenvoUtils::RateURL() {
+  return kStorePrefix + BrenvoLibs::Config::AndroidAppID;
+}
+std::string BrenvoUtils::ZindleURL() {
+  return kStorePrefix + storeIds.sisterZindle;
+}
+std::string BrenvoUtils::PasteloURL() {
+  return kStorePrefix + storeIds.sisterPastelo;
+}
 
 void BrenvoUtils::Open(engine::PlatformServices& platform, const std::string& url) {
   // The link goes to the platform's opener as data; failures are dropped, the game goes on.

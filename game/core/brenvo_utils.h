@@ -9,6 +9,11 @@
 // Errors (a damaged file, another type, an unreadable folder) are returned to the caller.
 #pragma once
 
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,11 +21,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/core/log.h"
-#include "engine/core/random.h"
 
 namespace engine {
 class PlatformServices;
@@ -62,7 +62,8 @@ class BrenvoUtils {
     return WriteFile(filePath, doc.dump(), error);
   }
   template <class T>
-  static bool Deserialize(const std::string& filePath, const std::function<void(std::optional<T>)>& OnDataExist,
+  static bool Deserialize(const std::string& filePath,
+                          const std::function<void(std::optional<T>)>& OnDataExist,
                           const std::function<void()>& OnDataAbsent, std::string* error) {
     std::string text;
     bool exists = false;
@@ -72,7 +73,8 @@ class BrenvoUtils {
       return true;
     }
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || doc.value("format", "") != kObjectFormat || !doc.contains("value"))
+    if (doc.is_discarded() || !doc.is_object() || doc.value("format", "") != kObjectFormat ||
+        !doc.contains("value"))
       return Fail(error, filePath + ": not an object file of this game");
     if (!doc["type"].is_string() || doc["type"].get<std::string>() != T::kObjectType)
       return Fail(error, filePath + ": holds another type of object");

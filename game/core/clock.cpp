@@ -1,11 +1,11 @@
 // Day stamps from the device's clock.
 #include "game/core/clock.h"
 
+#include "engine/core/assert.h"
+
 #include <cctype>
 #include <cstdio>
 #include <time.h>
-
-#include "engine/core/assert.h"
 
 namespace {
 bool IsStamp(const std::string& s) {
@@ -25,9 +25,13 @@ std::string DeviceClock::LocalStamp(std::time_t moment) {
   return buf;
 }
 
-std::string SystemDeviceClock::TodayYYYYMMDD() const { return LocalStamp(now_ ? now_() : std::time(nullptr)); }
+std::string SystemDeviceClock::TodayYYYYMMDD() const {
+  return LocalStamp(now_ ? now_() : std::time(nullptr));
+}
 
-SettableDeviceClock::SettableDeviceClock(std::string today) { Set(std::move(today)); }
+SettableDeviceClock::SettableDeviceClock(std::string today) {
+  Set(std::move(today));
+}
 
 void SettableDeviceClock::Set(std::string today) {
   ENGINE_ASSERT(IsStamp(today), "SettableDeviceClock::Set: a day stamp is eight digits, yyyyMMdd");

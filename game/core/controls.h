@@ -4,11 +4,11 @@
 // controls when they build them; the registry is scene-scoped (bound in the scene's container).
 #pragma once
 
+#include "engine/scene/object_ref.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/scene/object_ref.h"
 
 namespace engine {
 class Selectable;

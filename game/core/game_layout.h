@@ -4,16 +4,16 @@
 // the right lane as the player sees it), y is up.
 #pragma once
 
-#include <string_view>
-
 #include <glm/vec3.hpp>
+
+#include <string_view>
 
 struct GameLayout {
   GameLayout() = delete;
 
   // Lanes: the main knife runs on the right lane, the second knife on the left one.
-  static constexpr float kLaneX = 0.6f;           // |x| of each lane's centre
-  static constexpr float kLaneHalfWidth = 0.5f;   // an object within this of a lane's x is on it
+  static constexpr float kLaneX = 0.6f;          // |x| of each lane's centre
+  static constexpr float kLaneHalfWidth = 0.5f;  // an object within this of a lane's x is on it
 
   // The rig (one kinematic body) carries the camera, both knives and both lane triggers.
   static constexpr std::string_view kRigName = "Rig";
@@ -38,6 +38,6 @@ struct GameLayout {
   static constexpr glm::vec3 kSegmentSize{1.15f, 0.2f, 20.0f};
 
   // The chop (the knife's animation).
-  static constexpr float kChopClipSeconds = 0.3f;   // one stroke at "Slicing Speed" 1
-  static constexpr float kChopStrokeAt = 0.45f;     // normalised time of the blade's lowest point
+  static constexpr float kChopClipSeconds = 0.3f;  // one stroke at "Slicing Speed" 1
+  static constexpr float kChopStrokeAt = 0.45f;    // normalised time of the blade's lowest point
 };

@@ -24,18 +24,30 @@ AttemptSummary& RunLog::BeginAttempt() {
 
 const char* RunEventName(RunEventType type) {
   switch (type) {
-    case RunEventType::SceneLoaded: return "scene_loaded";
-    case RunEventType::RunStarted: return "run_started";
-    case RunEventType::Cut: return "cut";
-    case RunEventType::Hit: return "hit";
-    case RunEventType::Break: return "break";
-    case RunEventType::Finish: return "finish";
-    case RunEventType::GameOver: return "game_over";
-    case RunEventType::Revive: return "revive";
-    case RunEventType::Screen: return "screen";
-    case RunEventType::Reward: return "reward";
-    case RunEventType::Ad: return "ad";
-    case RunEventType::Analytics: return "analytics";
+    case RunEventType::SceneLoaded:
+      return "scene_loaded";
+    case RunEventType::RunStarted:
+      return "run_started";
+    case RunEventType::Cut:
+      return "cut";
+    case RunEventType::Hit:
+      return "hit";
+    case RunEventType::Break:
+      return "break";
+    case RunEventType::Finish:
+      return "finish";
+    case RunEventType::GameOver:
+      return "game_over";
+    case RunEventType::Revive:
+      return "revive";
+    case RunEventType::Screen:
+      return "screen";
+    case RunEventType::Reward:
+      return "reward";
+    case RunEventType::Ad:
+      return "ad";
+    case RunEventType::Analytics:
+      return "analytics";
   }
   return "?";
 }

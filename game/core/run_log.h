@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class RunEventType : uint8_t {
@@ -17,10 +17,10 @@ enum class RunEventType : uint8_t {
   Finish,    // lane
   GameOver,  // a = 1 win, 0 lose
   Revive,
-  Screen,    // text: screen name
-  Reward,    // text: product id
-  Ad,        // text: what happened
-  Analytics, // text: event name, a: value
+  Screen,     // text: screen name
+  Reward,     // text: product id
+  Ad,         // text: what happened
+  Analytics,  // text: event name, a: value
 };
 
 struct RunEvent {
@@ -54,7 +54,8 @@ class RunLog {
     time_ = time;
     frame_ = frame;
   }
-  void Add(RunEventType type, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0, std::string_view text = {});
+  void Add(RunEventType type, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0,
+           std::string_view text = {});
   // Keeps a copy of a name for the life of the log (scene and screen names, product ids).
   std::string_view Intern(std::string_view name);
 

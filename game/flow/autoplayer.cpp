@@ -129,7 +129,8 @@ void Autoplayer::Update() {
   engine::Scene* scene = engine().activeScene();
   if (!active || !scene) return;
   Screens(*scene);
-  engine::GameObject* knives[2] = {scene->Find(GameLayout::kMainKnifeName), scene->Find(GameLayout::kSecondKnifeName)};
+  engine::GameObject* knives[2] = {scene->Find(GameLayout::kMainKnifeName),
+                                   scene->Find(GameLayout::kSecondKnifeName)};
   // Fingers go down once the run is on: while the menu shows, a press would land on its controls.
   ControlRegistry* controls = scene->container().TryResolve<ControlRegistry>();
   engine::Selectable* start = controls ? controls->Find("start") : nullptr;

@@ -10,13 +10,13 @@
 // that never end. Its own random generator leaves the game's draws to the game.
 #pragma once
 
-#include <random>
-
-#include <glm/vec2.hpp>
-
 #include "engine/input/input.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object_ref.h"
+
+#include <glm/vec2.hpp>
+
+#include <random>
 
 namespace engine {
 class Selectable;
@@ -39,8 +39,8 @@ class Autoplayer : public engine::ComponentOf<Autoplayer> {
   static constexpr float kPassedBehind = 0.7f;  // an obstacle this far behind the blade is gone
   static constexpr float kThumbHeight = 0.85f;  // where the thumbs rest: 85% down the screen
 
-  static constexpr double kTapPause = 0.6;      // seconds a player takes to react to a screen
-  static constexpr double kRewardWait = 15.0;   // seconds to wait for a revive video before giving up
+  static constexpr double kTapPause = 0.6;     // seconds a player takes to react to a screen
+  static constexpr double kRewardWait = 15.0;  // seconds to wait for a revive video before giving up
 
   bool ObstacleAhead(engine::Scene& scene, float laneX, float knifeZ, float speed) const;
   void Set(int lane, bool hold);

@@ -3,15 +3,15 @@
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "game/audio/sound_manager.h"
 #include "game/core/const.h"
 #include "game/core/game_data.h"
+#include "game/core/game_layout.h"
 #include "game/core/run_log.h"
 #include "game/level/pool_manager.h"
 #include "game/run/camera_manager.h"
 #include "game/run/player.h"
 #include "game/scoring/score_manager.h"
-#include "game/core/game_layout.h"
-#include "game/audio/sound_manager.h"
 #include "game/screens/ui_gameplay.h"
 #include "game/services/ads_manager.h"
 #include "game/shop/food_shop_manager.h"
@@ -34,17 +34,21 @@ void GameManager::Inject(engine::Container& c) {
 }
 
 // Before any first frame of the scene: every other object reads the level and best score.
-void GameManager::Awake() { GameData::LoadGame(engine().prefs()); }
+void GameManager::Awake() {
+  GameData::LoadGame(engine().prefs());
+}
 
 void GameManager::Start() {
   signalBus->Subscribe<Signals::GameOver>([this](const Signals::GameOver& s) { OnGameOver(s); }, &scene());
-  signalBus->Subscribe<Signals::RewardItem>([this](const Signals::RewardItem& s) { OnRewarded(s); }, &scene());
+  signalBus->Subscribe<Signals::RewardItem>([this](const Signals::RewardItem& s) { OnRewarded(s); },
+                                            &scene());
   adsManager->ShowBanner();
   soundManager->OnMenu();
 }
 
 void GameManager::OnStartGame() {
-  if (poolManager) poolManager->OnStartRun(cameraManager->gameObject().position().z + GameLayout::BladeFrontZ());
+  if (poolManager)
+    poolManager->OnStartRun(cameraManager->gameObject().position().z + GameLayout::BladeFrontZ());
   scoreManager->OnStartGame();
   soundManager->OnPlay();
   if (runLog) runLog->Add(RunEventType::RunStarted);

@@ -4,12 +4,12 @@
 // running scene. Every attempt is a fresh copy of the "Game" scene, so it lives exactly one attempt.
 #pragma once
 
-#include <functional>
-#include <string_view>
-
 #include "engine/scene/component.h"
 #include "engine/signals/signal_bus.h"
 #include "game/core/signals.h"
+
+#include <functional>
+#include <string_view>
 
 class CameraManager;
 class FoodShopManager;

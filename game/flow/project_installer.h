@@ -14,7 +14,7 @@ class GameObject;
 class ProjectInstaller {
  public:
   engine::GameObject* soundManagerTemplate = nullptr;  // dormant template carrying SoundManager
-  engine::GameObject* modulesTemplate = nullptr;       // dormant template carrying ServiceBootstrap, AdsManager
+  engine::GameObject* modulesTemplate = nullptr;  // dormant template carrying ServiceBootstrap, AdsManager
 
   void InstallBindings(engine::Engine& engine);
 };

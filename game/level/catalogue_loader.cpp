@@ -204,8 +204,9 @@ const json* TopList(const json& doc, const char* list, std::string* error) {
     // Only a scalar is shown: dumping a deeply nested value would recurse once per level.
     const bool scalar = !format->is_array() && !format->is_object();
     *error = "\"format\" must be " + std::to_string(kCatalogueFormat) + ", got " +
-             (scalar ? format->dump(-1, ' ', false, json::error_handler_t::replace)
-                     : format->is_array() ? std::string("an array") : std::string("an object"));
+             (scalar               ? format->dump(-1, ' ', false, json::error_handler_t::replace)
+              : format->is_array() ? std::string("an array")
+                                   : std::string("an object"));
     return nullptr;
   }
   auto items = doc.find(list);

@@ -1,9 +1,9 @@
 // Per-lane counts of objects out (not yet given back) and the goal-reached flag. Process-wide.
 #pragma once
 
-#include <cstdint>
-
 #include "game/core/saturating.h"
+
+#include <cstdint>
 
 class GeneratorData {
  public:

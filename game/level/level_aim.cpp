@@ -2,11 +2,11 @@
 #include "game/level/level_aim.h"
 
 #include "engine/core/assert.h"
-#include "game/core/game_data.h"
-#include "game/level/generator_data.h"
-#include "game/level/aim_holder.h"
 #include "game/core/config.h"
+#include "game/core/game_data.h"
 #include "game/core/saturating.h"
+#include "game/level/aim_holder.h"
+#include "game/level/generator_data.h"
 
 using BrenvoLibs::Config;
 

@@ -4,9 +4,9 @@
 #include "engine/core/assert.h"
 #include "engine/engine.h"
 #include "game/core/const.h"
+#include "game/core/saturating.h"
 #include "game/level/food_items.h"
 #include "game/level/sliceable.h"
-#include "game/core/saturating.h"
 
 void Pool::Init() {
   ENGINE_ASSERT(foodItems != nullptr,

@@ -2,19 +2,19 @@
 // placement of fruit, obstacles and the finish line.
 #include "game/level/pool_manager.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "engine/core/assert.h"
 #include "engine/engine.h"
+#include "game/core/config.h"
 #include "game/core/game_data.h"
+#include "game/core/saturating.h"
 #include "game/level/food_items.h"
 #include "game/level/generator_data.h"
-#include "game/level/pool.h"
 #include "game/level/level_aim.h"
+#include "game/level/pool.h"
 #include "game/level/speed_helper.h"
-#include "game/core/config.h"
-#include "game/core/saturating.h"
+
+#include <algorithm>
+#include <limits>
 
 using BrenvoLibs::Config;
 
@@ -69,8 +69,8 @@ void PoolManager::GenerateMainLevel() {
   if (stopSpawning && curMainPos.z + foodItems->MaxDistance() >= maxZ) return;
   if (GeneratorData::CountObjMain() > nObjectsLive) return;
   GeneratorData::OnActiveMain(1);  // counted before it is known what this step places
-  if (countFruit1 != 0 && maxObstacleIndex != 0 && continous <= 0 && ObstacleAllowed(curMainPos, lastMainObject) &&
-      !RandomFruit()) {
+  if (countFruit1 != 0 && maxObstacleIndex != 0 && continous <= 0 &&
+      ObstacleAllowed(curMainPos, lastMainObject) && !RandomFruit()) {
     countFruit1 = 0;
     GenerateMainObstacle();
     if (GameData::Level() > Config::ObstaclePercentMinForMaxLevel && continousAvai && levelAnim &&

@@ -12,11 +12,10 @@
 #include "engine/scene/component.h"
 #include "engine/scene/object_ref.h"
 
-#include <limits>
-
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class FoodItems;
@@ -39,7 +38,7 @@ class PoolManager : public engine::ComponentOf<PoolManager> {
   engine::Ref<Pool> mainPool;
   engine::ObjectRef secondTransform;  // the second lane's anchor
   engine::Ref<Pool> secondPool;
-  int32_t nObjectsLive = 0;  // the live bound per lane
+  int32_t nObjectsLive = 0;          // the live bound per lane
   bool obstaclesWaitForRun = false;  // no obstacles before OnStartRun, none within its reach after
 
   const glm::vec3 obstacleScale{0.45f, 0.8f, 1.0f};  // local scale of every placed obstacle

@@ -1,9 +1,9 @@
 // Run speed from the combo.
 #include "game/level/speed_helper.h"
 
-#include <algorithm>
-
 #include "game/core/config.h"
+
+#include <algorithm>
 
 using BrenvoLibs::Config;
 
@@ -11,13 +11,21 @@ namespace {
 constexpr float kFallbackMinSpeed = 2.0f;  // the built-in MinSpeed
 }  // namespace
 
-float SpeedHelper::MinRunSpeed() { return Config::MinSpeed > 0 ? Config::MinSpeed : kFallbackMinSpeed; }
+float SpeedHelper::MinRunSpeed() {
+  return Config::MinSpeed > 0 ? Config::MinSpeed : kFallbackMinSpeed;
+}
 
-float SpeedHelper::MaxRunSpeed() { return Config::MaxSpeed > 0 ? Config::MaxSpeed : MinRunSpeed(); }
+float SpeedHelper::MaxRunSpeed() {
+  return Config::MaxSpeed > 0 ? Config::MaxSpeed : MinRunSpeed();
+}
 
-void SpeedHelper::OnStartGame() { speed = MinRunSpeed(); }
+void SpeedHelper::OnStartGame() {
+  speed = MinRunSpeed();
+}
 
-void SpeedHelper::OnContinue(float _speed) { speed = _speed == 0 ? MinRunSpeed() : _speed; }
+void SpeedHelper::OnContinue(float _speed) {
+  speed = _speed == 0 ? MinRunSpeed() : _speed;
+}
 
 void SpeedHelper::UpdateSpeed(int combo, float comboCounter) {
   if (combo == 5) {

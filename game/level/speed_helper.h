@@ -5,9 +5,9 @@ class SpeedHelper {
  public:
   SpeedHelper() = delete;
   static float Speed() { return speed; }
-  static void OnStartGame();              // MinSpeed
+  static void OnStartGame();  // MinSpeed
   static void OnGameOver() { speed = 0; }
-  static void OnContinue(float _speed);   // the saved speed, or MinSpeed when it is 0
+  static void OnContinue(float _speed);  // the saved speed, or MinSpeed when it is 0
   static void UpdateSpeed(int combo, float comboCounter);
   // MinSpeed and MaxSpeed as the run uses them: served values of 0 or below, which would stop the run
   // for good, give way to the built-in MinSpeed (and the floor as the ceiling).

@@ -1,16 +1,16 @@
 // Run camera and shake.
 #include "game/run/camera_manager.h"
 
-#include <algorithm>
+#include "engine/engine.h"
+#include "engine/render/camera.h"
+#include "game/core/config.h"
+#include "game/level/speed_helper.h"
+#include "game/run/player.h"
+#include "game/scoring/score_manager.h"
 
 #include <glm/common.hpp>
 
-#include "engine/engine.h"
-#include "engine/render/camera.h"
-#include "game/run/player.h"
-#include "game/scoring/score_manager.h"
-#include "game/level/speed_helper.h"
-#include "game/core/config.h"
+#include <algorithm>
 
 using BrenvoLibs::Config;
 
@@ -26,7 +26,8 @@ engine::GameObject* FindMainCamera(const engine::Scene& scene) {
 
 void CameraShake::Awake() {
   if (!camTransform) {
-    engine::Log::Get().Warning("[CameraShake] camTransform no assigned! Will be taken the MainCamera's transform.");
+    engine::Log::Get().Warning(
+        "[CameraShake] camTransform no assigned! Will be taken the MainCamera's transform.");
     camTransform = mainCamera ? mainCamera : FindMainCamera(scene());
   }
 }
@@ -47,7 +48,9 @@ void CameraShake::Update() {
   }
 }
 
-void CameraManager::Inject(engine::Container& c) { scoreManager = c.Resolve<ScoreManager>(); }
+void CameraManager::Inject(engine::Container& c) {
+  scoreManager = c.Resolve<ScoreManager>();
+}
 
 void CameraManager::Start() {
   SpeedHelper::OnStartGame();
@@ -68,8 +71,9 @@ void CameraManager::FixedUpdate() {
   if (knifeSpeedTimeCounter > knifeSpeedTimeWait) {
     knifeSpeedTimeCounter = 0;
     // max/min rather than std::clamp: remote limits in the wrong order stay well defined.
-    float k = std::min(std::max(Config::KnifeSpeedCameraSpeedRate * SpeedHelper::Speed(), Config::KnifeMinSpeed),
-                       Config::KnifeMaxSpeed);
+    float k =
+        std::min(std::max(Config::KnifeSpeedCameraSpeedRate * SpeedHelper::Speed(), Config::KnifeMinSpeed),
+                 Config::KnifeMaxSpeed);
     if (!(k > 0)) k = kLeastChopSpeed;  // served limits of 0 or below: a held knife would never chop
     mainPlayer->ChangeKnifeSpeed(k);
     secondPlayer->ChangeKnifeSpeed(k);

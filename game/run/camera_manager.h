@@ -2,11 +2,11 @@
 // setting the knives' chop speed every 0.5 s, showing speed lines in rage mode, and shaking the camera.
 #pragma once
 
-#include <glm/vec3.hpp>
-
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/component.h"
+
+#include <glm/vec3.hpp>
 
 class Player;
 class ScoreManager;
@@ -15,10 +15,10 @@ class ScoreManager;
 class CameraShake : public engine::ComponentOf<CameraShake> {
  public:
   engine::GameObject* camTransform = nullptr;  // the shaken node; the main camera's when not set
-  engine::GameObject* mainCamera = nullptr;     // the fallback node; when not set, the scene's main camera
-  float shakeDuration = 0;                      // seconds of shake left; also scales the amplitude
-  float shakeAmount = 0.7f;                     // amplitude factor
-  float decreaseFactor = 1.0f;                  // how fast shakeDuration runs down, per second
+  engine::GameObject* mainCamera = nullptr;    // the fallback node; when not set, the scene's main camera
+  float shakeDuration = 0;                     // seconds of shake left; also scales the amplitude
+  float shakeAmount = 0.7f;                    // amplitude factor
+  float decreaseFactor = 1.0f;                 // how fast shakeDuration runs down, per second
 
   void Shake(float duration) { shakeDuration = duration; }
   glm::vec3 RestPosition() const { return originalPos; }

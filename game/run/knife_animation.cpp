@@ -35,7 +35,8 @@ std::shared_ptr<AnimationClip> Chop() {
 
 std::shared_ptr<AnimationClip> Hit() {
   auto c = std::make_shared<AnimationClip>("KnifeHit", 0.35f, false);
-  c->LocalPosition(kModelPath, {{0, kLowest}, {0.12f, kRaised + glm::vec3(0, 0.35f, -0.1f)}, {0.35f, kRaised}});
+  c->LocalPosition(kModelPath,
+                   {{0, kLowest}, {0.12f, kRaised + glm::vec3(0, 0.35f, -0.1f)}, {0.35f, kRaised}});
   c->LocalEuler(kModelPath, {{0, kLowestTilt}, {0.12f, {-70, 0, 8}}, {0.35f, kRaisedTilt}});
   return c;
 }
@@ -58,7 +59,9 @@ std::shared_ptr<AnimationClip> Revive() {
 
 std::shared_ptr<AnimationClip> Finish() {
   auto c = std::make_shared<AnimationClip>("KnifeFinish", 0.6f, false);
-  c->LocalPosition(kModelPath, {{0, kRaised}, {0.25f, kRaised + glm::vec3(0, 0.6f, 0)}, {0.6f, kRaised + glm::vec3(0, 0.5f, 0)}});
+  c->LocalPosition(
+      kModelPath,
+      {{0, kRaised}, {0.25f, kRaised + glm::vec3(0, 0.6f, 0)}, {0.6f, kRaised + glm::vec3(0, 0.5f, 0)}});
   c->LocalEuler(kModelPath, {{0, kRaisedTilt}, {0.25f, {-85, 0, 0}}, {0.6f, {-80, 0, 0}}});
   c->Event(0.2f, "FinishShake");
   return c;
@@ -92,7 +95,10 @@ std::shared_ptr<const engine::AnimatorController> Controller() {
   ctrl->AddTransition("Idle", "Slice").IfTrue(Const::AnimStateSlice).IfTrue(Const::AnimBoolAlive);
   ctrl->AddTransition("Slice", "Idle").IfFalse(Const::AnimStateSlice);
   ctrl->AddTransition("Slice", "Idle").IfFalse(Const::AnimBoolAlive);
-  ctrl->AddTransition("Hit", "Slice").ExitTime(1.0f).IfTrue(Const::AnimStateSlice).IfTrue(Const::AnimBoolAlive);
+  ctrl->AddTransition("Hit", "Slice")
+      .ExitTime(1.0f)
+      .IfTrue(Const::AnimStateSlice)
+      .IfTrue(Const::AnimBoolAlive);
   ctrl->AddTransition("Hit", "Idle").ExitTime(1.0f);
   return ctrl;
 }

@@ -2,9 +2,9 @@
 // model ("Model" under the knife) and opens the blade at each stroke through the "ActivateKnife" event.
 #pragma once
 
-#include <memory>
-
 #include "engine/animation/animator_controller.h"
+
+#include <memory>
 
 namespace KnifeAnimation {
 

@@ -1,9 +1,8 @@
 // Knife buttons and their dispatchers.
 #include "game/run/my_button.h"
 
-#include "game/run/player.h"
-
 #include "engine/engine.h"
+#include "game/run/player.h"
 
 void MyButton::Awake() {
   engine::Button::Awake();

@@ -4,10 +4,10 @@
 // taking the selection from the other.
 #pragma once
 
-#include <array>
-
 #include "engine/events/event_system.h"
 #include "engine/ui/button.h"
+
+#include <array>
 
 class Player;
 

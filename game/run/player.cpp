@@ -2,18 +2,18 @@
 #include "game/run/player.h"
 
 #include "engine/engine.h"
-#include "game/core/const.h"
-#include "game/core/run_log.h"
-#include "game/core/signals.h"
-#include "game/level/sliceable.h"
-#include "game/run/camera_manager.h"
-#include "game/run/vibration.h"
-#include "game/level/level_aim.h"
-#include "game/scoring/score_manager.h"
-#include "game/level/speed_helper.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/config.h"
+#include "game/core/const.h"
+#include "game/core/run_log.h"
 #include "game/core/saturating.h"
+#include "game/core/signals.h"
+#include "game/level/level_aim.h"
+#include "game/level/sliceable.h"
+#include "game/level/speed_helper.h"
+#include "game/run/camera_manager.h"
+#include "game/run/vibration.h"
+#include "game/scoring/score_manager.h"
 
 using BrenvoLibs::Config;
 
@@ -25,7 +25,8 @@ constexpr int64_t kCutBuzzMs = 10;
 constexpr float kShakeOnImpact = 0.5f;
 constexpr float kShakeOnFinish = 0.2f;
 constexpr float kReviveReactionSeconds = 1.5f;
-constexpr float kBladeReach = 1.0f;  // ahead of the knife: the blade's front (0.6) and a metal block's depth, with room
+constexpr float kBladeReach =
+    1.0f;  // ahead of the knife: the blade's front (0.6) and a metal block's depth, with room
 }  // namespace
 
 void Player::Inject(engine::Container& c) {
@@ -37,7 +38,9 @@ void Player::Inject(engine::Container& c) {
   runLog = c.TryResolve<RunLog>();
 }
 
-void Player::Start() { ChangeKnifeSpeed(kFirstChopSpeed); }
+void Player::Start() {
+  ChangeKnifeSpeed(kFirstChopSpeed);
+}
 
 void Player::Update() {
   if (!tapByKey || SpeedHelper::Speed() <= 0 || isMainPlayer) return;
@@ -58,14 +61,18 @@ void Player::KnifeUp() {
   anim->SetBool(Const::AnimStateSlice, false);
 }
 
-void Player::ChangeKnifeSpeed(float kspeed) { anim->SetFloat(Const::AnimSlicingSpeed, kspeed); }
+void Player::ChangeKnifeSpeed(float kspeed) {
+  anim->SetFloat(Const::AnimSlicingSpeed, kspeed);
+}
 
 void Player::ActivateKnife() {
   knifeCollider->enabled(true);
   Invoke("DeactivateKnife", kBladeOpenSeconds);
 }
 
-void Player::DeactivateKnife() { knifeCollider->enabled(false); }
+void Player::DeactivateKnife() {
+  knifeCollider->enabled(false);
+}
 
 bool Player::CallMethod(std::string_view name) {
   if (name == "ActivateKnife") {
@@ -118,7 +125,8 @@ void Player::Cut(engine::GameObject& slice) {
     body->isKinematic = false;
     body->useGravity = true;
     body->velocity = glm::vec3(0, 1, 0) * random.Range(2.0f, 5.0f);
-    body->angularVelocity = {random.Range(-50.0f, 50.0f), random.Range(-50.0f, 50.0f), random.Range(-50.0f, 50.0f)};
+    body->angularVelocity = {random.Range(-50.0f, 50.0f), random.Range(-50.0f, 50.0f),
+                             random.Range(-50.0f, 50.0f)};
   }
   const SliceableData* data = fruit ? fruit->Data() : nullptr;
   if (data && (!lastSliceData || lastSliceData != data)) {
@@ -176,7 +184,9 @@ engine::Routine Player::FinishThenGameOver() {
   signalBus->Fire(Signals::GameOver(true));
 }
 
-void Player::AnimOnFinish() { anim->SetTrigger(Const::AnimStateFinish); }
+void Player::AnimOnFinish() {
+  anim->SetTrigger(Const::AnimStateFinish);
+}
 
 void Player::FinishShake() {
   if (isMainPlayer) cameraManager->Shake(kShakeOnFinish);
@@ -201,7 +211,8 @@ void Knife::Break() {
     engine().Destroy(*old);
     temporalBroken = {};
   }
-  engine::GameObject& copy = engine().Instantiate(*broken, broken->position(), broken->rotation(), &gameObject());
+  engine::GameObject& copy =
+      engine().Instantiate(*broken, broken->position(), broken->rotation(), &gameObject());
   temporalBroken = &copy;
   copy.SetActive(true);
 }

@@ -3,14 +3,14 @@
 // line ends the run won. The knives travel with the run camera, which also sets their chop speed.
 #pragma once
 
-#include <limits>
-#include <string_view>
-
 #include "engine/animation/animator.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/component.h"
 #include "engine/signals/signal_bus.h"
+
+#include <limits>
+#include <string_view>
 
 class CameraManager;
 class LevelAim;

@@ -19,7 +19,9 @@ void Vibration::Vibrate(const std::vector<int64_t>& pattern, int32_t repeat) {
   if (Ready() && !pattern.empty()) platform_->Vibrate(pattern, repeat);
 }
 
-bool Vibration::HasVibrator() { return Ready(); }
+bool Vibration::HasVibrator() {
+  return Ready();
+}
 
 void Vibration::Cancel() {
   if (Ready()) platform_->CancelVibration();

@@ -57,13 +57,16 @@ GameObject& BuildMenu(Scene& s, GameObject& screens, ControlRegistry& controls, 
   menu.AddComponent<engine::SafeArea>();
   // Sized for the narrowest canvas (9:21 phones, ~940 units wide), with a margin at the sides.
   UiBuilder::Label(s, "Title", menu, {0.5f, 0.68f}, {900, 200}, 124, {0, 0}, "TWIN CHOP", kWhite);
-  engine::Button& start = Button(s, "StartControl", menu, {0.5f, 0.42f}, {760, 170}, {0, 0}, "TAP TO PLAY", kAccent, 80);
+  engine::Button& start =
+      Button(s, "StartControl", menu, {0.5f, 0.42f}, {760, 170}, {0, 0}, "TAP TO PLAY", kAccent, 80);
   // On a dark pill: white alone drowns on the lighter tracks.
-  auto& howToBack = UiBuilder::Object(s, "HowToBack", menu, {0.5f, 0.34f}, {920, 84}).AddComponent<engine::Image>();
+  auto& howToBack =
+      UiBuilder::Object(s, "HowToBack", menu, {0.5f, 0.34f}, {920, 84}).AddComponent<engine::Image>();
   howToBack.sprite("pill");
   howToBack.color(kPanel);
   howToBack.raycastTarget(false);
-  UiBuilder::Label(s, "HowTo", menu, {0.5f, 0.34f}, {900, 80}, 42, {0, 0}, "hold each half: one finger, one knife", kWhite);
+  UiBuilder::Label(s, "HowTo", menu, {0.5f, 0.34f}, {900, 80}, 42, {0, 0},
+                   "hold each half: one finger, one knife", kWhite);
   controls.Register("start", start);
   start.AddListener([&gm, &menu] {
     gm.OnStartGame();
@@ -93,8 +96,8 @@ Wallet& BuildShops(Scene& s, const GameContent& content, GameObject& screens, Ga
 }
 
 // The end screens (lose, win) and the win's celebration; their controls call the game manager.
-void BuildEndScreens(Scene& s, GameObject& screens, GameObject& touch, ControlRegistry& controls, GameManager& gm,
-                     Wallet& wallet) {
+void BuildEndScreens(Scene& s, GameObject& screens, GameObject& touch, ControlRegistry& controls,
+                     GameManager& gm, Wallet& wallet) {
   GameplayScreenActions actions;
   actions.revive = [&gm] { gm.Revive(); };
   actions.loseNext = [&gm] { gm.NextLevel(); };
@@ -113,7 +116,8 @@ constexpr glm::vec2 kMenuCoinsOffset{-215.0f, -70.0f};
 
 // The menu, the end screens, both shops, the settings, the rate popup and (for developers) their panels,
 // all over the run; and the controller that ties one attempt together.
-void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Player& secondKnife, GameObject& touch) {
+void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Player& secondKnife,
+                  GameObject& touch) {
   auto& controls = s.container().BindNew<ControlRegistry>(std::make_unique<ControlRegistry>());
   GameObject& gmObj = s.CreateObject("GameManager");
   GameManager& gm = gmObj.AddComponent<GameManager>();
@@ -125,7 +129,8 @@ void BuildScreens(Scene& s, const GameContent& content, Player& mainKnife, Playe
   Wallet& wallet = BuildShops(s, content, screens, menu, controls, gm);
   BuildEndScreens(s, screens, touch, controls, gm, wallet);
   BuildCoinCounter(s, menu, wallet, kMenuCoinsOffset);
-  BuildSettingsPanel(s, screens, controls, {content.mixer, "MusicVolume", content.mixer, "SoundsVolume"}, &menu);
+  BuildSettingsPanel(s, screens, controls, {content.mixer, "MusicVolume", content.mixer, "SoundsVolume"},
+                     &menu);
   BuildRatePopup(s, screens, controls);
   BuildPauseScreen(s, screens, controls, menu, touch);
   if (content.developerTools) {
@@ -152,7 +157,8 @@ void BuildGameScene(Scene& s, const GameContent& content) {
   BuildRunScene(s, content);
   GameObject* main = s.Find(std::string(GameLayout::kMainKnifeName));
   GameObject* second = s.Find(std::string(GameLayout::kSecondKnifeName));
-  BuildScreens(s, content, *main->GetComponent<Player>(), *second->GetComponent<Player>(), *s.Find("TouchControls"));
+  BuildScreens(s, content, *main->GetComponent<Player>(), *second->GetComponent<Player>(),
+               *s.Find("TouchControls"));
   ConnectRunHints(s, *s.Find("Menu"));
 }
 

@@ -4,13 +4,13 @@
 // objects (score manager, level goal, run camera) with its container.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/animation/animator_controller.h"
 #include "game/level/catalogue_loader.h"
 #include "game/level/level_templates.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 class AudioMixer;

@@ -1,19 +1,19 @@
 // Score, combo and rage.
 #include "game/scoring/score_manager.h"
 
-#include <algorithm>
-#include <string>
+#include "engine/engine.h"
+#include "engine/prefs/preference_store.h"
+#include "game/audio/sound_manager.h"
+#include "game/core/config.h"
+#include "game/core/game_data.h"
+#include "game/core/saturating.h"
+#include "game/level/speed_helper.h"
+#include "game/run/player.h"
 
 #include <glm/common.hpp>
 
-#include "engine/engine.h"
-#include "engine/prefs/preference_store.h"
-#include "game/core/game_data.h"
-#include "game/run/player.h"
-#include "game/level/speed_helper.h"
-#include "game/audio/sound_manager.h"
-#include "game/core/config.h"
-#include "game/core/saturating.h"
+#include <algorithm>
+#include <string>
 
 using BrenvoLibs::Config;
 
@@ -22,7 +22,9 @@ constexpr int32_t kTopCombo = 5;
 constexpr float kGaugeEase = 0.2f;  // the gauge moves a fifth of the remaining way each frame
 }  // namespace
 
-void ScoreManager::Inject(engine::Container& c) { soundManager = c.Resolve<SoundManager>(); }
+void ScoreManager::Inject(engine::Container& c) {
+  soundManager = c.Resolve<SoundManager>();
+}
 
 void ScoreManager::Start() {
   if (levelText) levelText->text("LEVEL " + std::to_string(GameData::Level()));
@@ -36,7 +38,9 @@ void ScoreManager::OnStartGame() {
   comboWaitTimer = Config::ComboWaitTime;
 }
 
-bool ScoreManager::DoubleTap() const { return mainPlayer->IsSlicing() && secondPlayer->IsSlicing(); }
+bool ScoreManager::DoubleTap() const {
+  return mainPlayer->IsSlicing() && secondPlayer->IsSlicing();
+}
 
 void ScoreManager::Update() {
   if (SpeedHelper::Speed() <= 0) return;
@@ -65,7 +69,9 @@ void ScoreManager::UpdateCombo() {
       SetCombo(combo + 1);
     }
   }
-  if (comboFill) comboFill->fillAmount(glm::mix(comboFill->fillAmount(), std::clamp(comboCounter, 0.0f, 1.0f), kGaugeEase));
+  if (comboFill)
+    comboFill->fillAmount(
+        glm::mix(comboFill->fillAmount(), std::clamp(comboCounter, 0.0f, 1.0f), kGaugeEase));
 }
 
 void ScoreManager::EarnScore() {
@@ -84,7 +90,8 @@ void ScoreManager::ResetCombo() {
 void ScoreManager::SetCombo(int32_t v) {
   const int32_t before = combo;
   combo = v;
-  if (comboImage && v >= 1 && static_cast<size_t>(v) <= comboSprites.size()) comboImage->sprite(comboSprites[static_cast<size_t>(v) - 1]);
+  if (comboImage && v >= 1 && static_cast<size_t>(v) <= comboSprites.size())
+    comboImage->sprite(comboSprites[static_cast<size_t>(v) - 1]);
   if (combo >= Config::MinComboStartSpeedParticle) {
     rageMode = true;
     FireRage(true);  // at every such call, also while rage mode is already on

@@ -2,16 +2,16 @@
 // scores the combo; the combo grows while both knives are down and cutting, and decays otherwise.
 #pragma once
 
+#include "engine/animation/animator.h"
+#include "engine/scene/component.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "engine/animation/animator.h"
-#include "engine/scene/component.h"
-#include "engine/ui/image.h"
-#include "engine/ui/text.h"
 
 class Player;
 class SoundManager;
@@ -30,8 +30,8 @@ class ScoreManager : public engine::ComponentOf<ScoreManager> {
   engine::Image* comboImage = nullptr;
   engine::Image* comboFill = nullptr;
   std::vector<std::string> comboSprites;  // sprite k-1 stands for combo k
-  engine::Animator* scoreAnim = nullptr;   // trigger "Up" at each score
-  engine::Animator* comboAnim = nullptr;   // trigger "Up" at each combo change
+  engine::Animator* scoreAnim = nullptr;  // trigger "Up" at each score
+  engine::Animator* comboAnim = nullptr;  // trigger "Up" at each combo change
 
   bool Rage() const { return rageMode; }
   int32_t Score() const { return score; }

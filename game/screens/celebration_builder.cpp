@@ -25,7 +25,8 @@ constexpr glm::vec2 kWinCounterOffset{-225.0f, -95.0f};
 
 }  // namespace
 
-CoinCounter& BuildCoinCounter(engine::Scene& s, engine::GameObject& parent, const Wallet& wallet, glm::vec2 offset) {
+CoinCounter& BuildCoinCounter(engine::Scene& s, engine::GameObject& parent, const Wallet& wallet,
+                              glm::vec2 offset) {
   engine::Image& back = ui::Panel(s, "Coins", parent, kPillBack);
   back.sprite("rounded");
   back.raycastTarget(false);

@@ -15,7 +15,8 @@ class Scene;
 }  // namespace engine
 
 // A pill with the coin and the balance, its centre at `offset` from the top right of `parent`.
-CoinCounter& BuildCoinCounter(engine::Scene& s, engine::GameObject& parent, const Wallet& wallet, glm::vec2 offset);
+CoinCounter& BuildCoinCounter(engine::Scene& s, engine::GameObject& parent, const Wallet& wallet,
+                              glm::vec2 offset);
 
 // Null when the win screen lacks the parts it plays with.
 WinCelebration* BuildWinCelebration(engine::Scene& s, UIGameplay& screens, const Wallet& wallet,

@@ -3,9 +3,9 @@
 // only when the shown number does; Bump swells the coin once.
 #pragma once
 
-#include <cstdint>
-
 #include "engine/scene/component.h"
+
+#include <cstdint>
 
 namespace engine {
 class Text;
@@ -15,16 +15,16 @@ class Wallet;
 class CoinCounter : public engine::ComponentOf<CoinCounter> {
  public:
   static constexpr int kFont = 56;
-  static constexpr int kLongFont = 42;     // for balances of more than 7 characters ("1,234,567")
+  static constexpr int kLongFont = 42;  // for balances of more than 7 characters ("1,234,567")
   static constexpr size_t kLongText = 7;
   static constexpr float kBumpSeconds = 0.25f;
   static constexpr float kBumpScale = 1.35f;  // the coin's size at the top of a bump
 
   // Scene settings.
   const Wallet* wallet = nullptr;
-  engine::Text* label = nullptr;          // "N0"
-  engine::GameObject* coin = nullptr;     // swells at each Bump
-  int32_t incoming = 0;                   // coins shown ahead of the wallet
+  engine::Text* label = nullptr;       // "N0"
+  engine::GameObject* coin = nullptr;  // swells at each Bump
+  int32_t incoming = 0;                // coins shown ahead of the wallet
 
   void Bump() { bumpLeft = kBumpSeconds; }
   int32_t Shown() const { return shown; }

@@ -1,8 +1,6 @@
 // Developer tools' screens.
 #include "game/screens/dev_tools_builder.h"
 
-#include <string>
-
 #include "engine/engine.h"
 #include "engine/events/event_trigger.h"
 #include "engine/ui/button.h"
@@ -15,6 +13,8 @@
 #include "game/screens/fps_display.h"
 #include "game/screens/test_tools.h"
 #include "game/screens/ui_builder.h"
+
+#include <string>
 
 namespace {
 namespace ui = UiBuilder;

@@ -1,11 +1,11 @@
 // Frame-time overlay.
 #include "game/screens/fps_display.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "engine/engine.h"
 #include "engine/ui/rect_transform.h"
+
+#include <cmath>
+#include <cstdio>
 
 std::string FPSDisplay::FormatText(float deltaTime) {
   // Midpoints round away from zero, as the game's number formats do.
@@ -19,7 +19,9 @@ std::string FPSDisplay::FormatText(float deltaTime) {
   return buf;
 }
 
-void FPSDisplay::Update() { deltaTime += (time().unscaledDeltaTime - deltaTime) * kSmoothing; }
+void FPSDisplay::Update() {
+  deltaTime += (time().unscaledDeltaTime - deltaTime) * kSmoothing;
+}
 
 void FPSDisplay::LateUpdate() {
   if (!label) return;

@@ -3,10 +3,10 @@
 // has no scaler, so its units are screen pixels.
 #pragma once
 
-#include <string>
-
 #include "engine/scene/component.h"
 #include "engine/ui/text.h"
+
+#include <string>
 
 class FPSDisplay : public engine::ComponentOf<FPSDisplay> {
  public:

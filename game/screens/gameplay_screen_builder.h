@@ -29,5 +29,6 @@ engine::GameObject& BuildScreensCanvas(engine::Scene& s, const std::string& name
 
 // The screens under `canvas`, their controls registered as "revive", "lose_next", "claim_extra" and
 // "next_level". `knifeManager` is the object that carries the knives' tap controls ("TouchControls").
-UIGameplay& BuildGameplayScreens(engine::Scene& s, engine::GameObject& canvas, engine::GameObject* knifeManager,
-                                 ControlRegistry& controls, GameplayScreenActions actions);
+UIGameplay& BuildGameplayScreens(engine::Scene& s, engine::GameObject& canvas,
+                                 engine::GameObject* knifeManager, ControlRegistry& controls,
+                                 GameplayScreenActions actions);

@@ -1,14 +1,14 @@
 // The ghost thumbs.
 #include "game/screens/hold_hint.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/game_data.h"
-#include "game/run/player.h"
 #include "game/level/speed_helper.h"
+#include "game/run/player.h"
+
+#include <algorithm>
+#include <cmath>
 
 void HoldHint::Start() {
   wanted_ = GameData::Level() == 1 && !engine().prefs().HasKey(kDoneKey);
@@ -26,7 +26,7 @@ void HoldHint::Update() {
   if (!wanted_ && fade_ <= 0.0f) return;
   const bool running = SpeedHelper::Speed() > 0 && menu && !menu->activeInHierarchy();
   if (wanted_ && running && knives[0] && knives[1] && knives[0]->IsSlicing() && knives[1]->IsSlicing()) {
-    wanted_ = false;  // learnt: never again on this install
+    wanted_ = false;                       // learnt: never again on this install
     engine().prefs().SetInt(kDoneKey, 1);  // saved with the rest, at exit or in the background
   }
   const float step = fadeSeconds > 0 ? time().unscaledDeltaTime / fadeSeconds : 1.0f;

@@ -4,11 +4,11 @@
 // ghosts fade away for good.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "engine/scene/component.h"
 #include "engine/ui/canvas_group.h"
+
+#include <array>
+#include <string_view>
 
 class Player;
 
@@ -17,11 +17,11 @@ class HoldHint : public engine::ComponentOf<HoldHint> {
   static constexpr std::string_view kDoneKey = "HoldHintDone";  // stored once both knives were held
 
   // Scene settings: index 0 the right (main) half, 1 the left one.
-  std::array<engine::GameObject*, 2> ghosts{};   // each with a CanvasGroup for its alpha
+  std::array<engine::GameObject*, 2> ghosts{};  // each with a CanvasGroup for its alpha
   std::array<const Player*, 2> knives{};
   const engine::GameObject* menu = nullptr;  // the run is on once the menu has gone
-  float pulseHz = 1.3f;        // the thumb presses down and up this often
-  float heldAlpha = 0.3f;      // a ghost over a knife already held
+  float pulseHz = 1.3f;                      // the thumb presses down and up this often
+  float heldAlpha = 0.3f;                    // a ghost over a knife already held
   float fadeSeconds = 0.3f;
 
   bool Showing() const { return showing_; }

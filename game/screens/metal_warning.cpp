@@ -1,12 +1,12 @@
 // The first metal block's warning.
 #include "game/screens/metal_warning.h"
 
-#include <cmath>
-
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "game/level/pool.h"
 #include "game/level/speed_helper.h"
+
+#include <cmath>
 
 void MetalWarning::Start() {
   wanted_ = !engine().prefs().HasKey(kDoneKey);

@@ -3,10 +3,10 @@
 // broken one). Then a marker is stored, and the warning never shows again.
 #pragma once
 
+#include "engine/scene/component.h"
+
 #include <array>
 #include <string_view>
-
-#include "engine/scene/component.h"
 
 class Pool;
 
@@ -16,10 +16,10 @@ class MetalWarning : public engine::ComponentOf<MetalWarning> {
 
   // Scene settings: index 0 the main (right) lane, 1 the second (left) one.
   std::array<const Pool*, 2> pools{};
-  std::array<engine::GameObject*, 2> tags{};  // the lane's "LIFT!" tag, inactive until needed
+  std::array<engine::GameObject*, 2> tags{};   // the lane's "LIFT!" tag, inactive until needed
   const engine::GameObject* runner = nullptr;  // the rig the knives ride on
   const engine::GameObject* menu = nullptr;    // no warning while the menu is up
-  float warnDistance = 14.0f;  // units ahead of the knives at which the warning starts
+  float warnDistance = 14.0f;                  // units ahead of the knives at which the warning starts
   float pulseHz = 3.0f;
 
   bool Showing() const { return lane_ >= 0; }
@@ -31,6 +31,6 @@ class MetalWarning : public engine::ComponentOf<MetalWarning> {
   void Hide();
 
   bool wanted_ = false;
-  int lane_ = -1;  // the lane being warned, -1 none
+  int lane_ = -1;                              // the lane being warned, -1 none
   const engine::GameObject* block_ = nullptr;  // the block warned of (pooled: lives as long as the scene)
 };

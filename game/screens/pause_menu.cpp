@@ -5,8 +5,8 @@
 #include "engine/di/container.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
-#include "game/core/run_log.h"
 #include "game/audio/sound_manager.h"
+#include "game/core/run_log.h"
 
 void PauseMenu::Inject(engine::Container& c) {
   sound = c.TryResolve<SoundManager>();

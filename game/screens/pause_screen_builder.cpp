@@ -23,7 +23,8 @@ struct PauseLayout {
   static constexpr glm::vec2 kResumeSize{620.0f, 170.0f};
 };
 
-engine::Image& Icon(engine::Scene& s, engine::GameObject& parent, const char* sprite, glm::vec2 size, glm::vec2 offset) {
+engine::Image& Icon(engine::Scene& s, engine::GameObject& parent, const char* sprite, glm::vec2 size,
+                    glm::vec2 offset) {
   auto& img = ui::Object(s, "Icon", parent, {0.5f, 0.5f}, size, offset).AddComponent<engine::Image>();
   img.sprite(sprite);
   img.color(ui::kInk);

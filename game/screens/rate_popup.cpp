@@ -5,10 +5,10 @@
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
-#include "game/core/const.h"
-#include "game/core/run_log.h"
 #include "game/core/brenvo_utils.h"
 #include "game/core/clock.h"
+#include "game/core/const.h"
+#include "game/core/run_log.h"
 
 namespace {
 constexpr size_t kLit = 0;

@@ -3,14 +3,14 @@
 // game rated and opens its store page, with fewer it only closes the popup, as the decline control does.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
-
 #include "engine/animation/animator.h"
 #include "engine/scene/component.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 class DeviceClock;
 class RunLog;

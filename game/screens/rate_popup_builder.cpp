@@ -1,8 +1,6 @@
 // Rate popup screen.
 #include "game/screens/rate_popup_builder.h"
 
-#include <string>
-
 #include "engine/animation/animator.h"
 #include "engine/engine.h"
 #include "engine/ui/button.h"
@@ -13,12 +11,14 @@
 #include "game/screens/screen_parts.h"
 #include "game/screens/ui_builder.h"
 
+#include <string>
+
 namespace {
 namespace ui = UiBuilder;
 // The card fits the narrowest canvas (9:21 phones, ~940 units wide) with a margin.
 constexpr glm::vec2 kCardSize{860.0f, 860.0f};
 constexpr float kStarSize = 140.0f;
-constexpr float kStarStep = 155.0f;  // centre to centre
+constexpr float kStarStep = 155.0f;                  // centre to centre
 constexpr glm::vec4 kLater{0.85f, 0.84f, 0.88f, 1};  // a quiet grey that still stands out from the card
 }  // namespace
 
@@ -37,8 +37,8 @@ RatePopup& BuildRatePopup(engine::Scene& s, engine::GameObject& canvas, ControlR
   for (int i = 0; i < RatePopup::kStars; ++i) {
     const auto k = static_cast<size_t>(i);
     const float x = (static_cast<float>(i) - 2.0f) * kStarStep;
-    engine::GameObject& star = ui::Object(s, "Star" + std::to_string(i + 1), c.card, {0.5f, 0.5f},
-                                          {kStarSize, kStarSize}, {x, 80});
+    engine::GameObject& star =
+        ui::Object(s, "Star" + std::to_string(i + 1), c.card, {0.5f, 0.5f}, {kStarSize, kStarSize}, {x, 80});
     auto& img = star.AddComponent<engine::Image>();
     img.sprite(popup.starSprites[1]);
     img.color(ui::kWhite);

@@ -14,12 +14,12 @@
 namespace {
 
 constexpr glm::vec4 kRageColor{1.0f, 0.36f, 0.12f, 0.0f};  // hot orange; its alpha follows rage mode
-constexpr float kGlowWidth = 0.07f;                          // each side's strip, a share of the view's width
+constexpr float kGlowWidth = 0.07f;                        // each side's strip, a share of the view's width
 constexpr glm::vec4 kGhost{1.0f, 1.0f, 1.0f, 0.85f};
 constexpr glm::vec4 kDanger{0.88f, 0.1f, 0.1f, 0.95f};
 
-engine::Image& Picture(engine::Scene& s, const char* name, engine::GameObject& parent, glm::vec2 anchor, glm::vec2 size,
-                       glm::vec2 offset, const char* sprite, glm::vec4 color) {
+engine::Image& Picture(engine::Scene& s, const char* name, engine::GameObject& parent, glm::vec2 anchor,
+                       glm::vec2 size, glm::vec2 offset, const char* sprite, glm::vec4 color) {
   auto& img = UiBuilder::Object(s, name, parent, anchor, size, offset).AddComponent<engine::Image>();
   img.sprite(sprite);
   img.color(color);
@@ -59,8 +59,8 @@ void BuildRunHints(engine::Scene& s, engine::GameObject& hudSafe, const RunHintT
   for (int i = 0; i < 2; ++i) {
     const bool main = i == 0;
     const float x = main ? 0.75f : 0.25f;
-    engine::GameObject& ghost = UiBuilder::Object(s, main ? "GhostThumbRight" : "GhostThumbLeft", hudSafe, {x, 0.0f},
-                                                  {360, 460}, {0, 520});
+    engine::GameObject& ghost = UiBuilder::Object(s, main ? "GhostThumbRight" : "GhostThumbLeft", hudSafe,
+                                                  {x, 0.0f}, {360, 460}, {0, 520});
     ghost.AddComponent<engine::CanvasGroup>();
     Picture(s, "Thumb", ghost, {0.5f, 1.0f}, {260, 260}, {0, -140}, "thumb", kGhost);
     Picture(s, "HoldBack", ghost, {0.5f, 0.0f}, {240, 96}, {0, 80}, "pill", UiBuilder::kPanel);
@@ -70,8 +70,8 @@ void BuildRunHints(engine::Scene& s, engine::GameObject& hudSafe, const RunHintT
 
     // The "LIFT!" tag: an up arrow over the word on a red card, below the knife where the thumb rests, so
     // the block coming up the lane stays in view.
-    engine::GameObject& tag = UiBuilder::Object(s, main ? "LiftTagRight" : "LiftTagLeft", hudSafe, {x, 0.25f},
-                                                {280, 230}, {0, 0});
+    engine::GameObject& tag =
+        UiBuilder::Object(s, main ? "LiftTagRight" : "LiftTagLeft", hudSafe, {x, 0.25f}, {280, 230}, {0, 0});
     Picture(s, "Card", tag, {0.5f, 0.5f}, {280, 230}, {0, 0}, "rounded", kDanger);
     Picture(s, "Arrow", tag, {0.5f, 1.0f}, {110, 110}, {0, -66}, "arrow_up", UiBuilder::kWhite);
     Label(s, "Lift", tag, {0.5f, 0.0f}, {280, 100}, 76, {0, 60}, "LIFT!");

@@ -17,7 +17,8 @@ struct RunHintTargets {
   engine::GameObject* runner = nullptr;  // the rig the knives ride on
 };
 
-// The glow runs up both sides of the heads-up canvas `hud`; built before the rest of the HUD, it stays under it.
+// The glow runs up both sides of the heads-up canvas `hud`; built before the rest of the HUD, it stays under
+// it.
 void BuildRageGlow(engine::Scene& s, engine::GameObject& hud);
 // The ghost thumbs and "LIFT!" tags, in the HUD's safe area.
 void BuildRunHints(engine::Scene& s, engine::GameObject& hudSafe, const RunHintTargets& t);

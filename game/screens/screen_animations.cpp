@@ -25,7 +25,9 @@ void FadeOut(AnimationClip& clip, const std::string& panel, const std::string& c
   clip.Float<engine::RectTransform>(card, "anchoredPosition.y", {{0, 0}, {kFadeSeconds, kSlideFrom * 0.5f}});
 }
 
-void Off(AnimationClip& clip, const std::string& panel) { clip.Active(panel, {{0, 0}}); }
+void Off(AnimationClip& clip, const std::string& panel) {
+  clip.Active(panel, {{0, 0}});
+}
 
 }  // namespace
 
@@ -51,8 +53,10 @@ std::shared_ptr<const engine::AnimatorController> Panel(const std::string& panel
   return c;
 }
 
-std::shared_ptr<const engine::AnimatorController> Gameplay(const std::string& losePanel, const std::string& loseCard,
-                                                           const std::string& winPanel, const std::string& winCard) {
+std::shared_ptr<const engine::AnimatorController> Gameplay(const std::string& losePanel,
+                                                           const std::string& loseCard,
+                                                           const std::string& winPanel,
+                                                           const std::string& winCard) {
   auto play = std::make_shared<AnimationClip>("Play", 1.0f, true);
   Off(*play, losePanel);
   Off(*play, winPanel);

@@ -4,10 +4,10 @@
 // "anchoredPosition.y"; the animator sits on the always-active root above it.
 #pragma once
 
+#include "engine/animation/animator_controller.h"
+
 #include <memory>
 #include <string>
-
-#include "engine/animation/animator_controller.h"
 
 namespace ScreenAnimations {
 
@@ -22,10 +22,9 @@ std::shared_ptr<const engine::AnimatorController> Panel(const std::string& panel
 
 // States "Play" (default: both panels off), "Lost", "Win" and "Revive" (the lose panel fades out, then
 // "Play" again). Triggers "Lost", "Win", "Revive".
-std::shared_ptr<const engine::AnimatorController> Gameplay(const std::string& losePanel = "LosePanel",
-                                                           const std::string& loseCard = "LosePanel/Safe/Card",
-                                                           const std::string& winPanel = "WinPanel",
-                                                           const std::string& winCard = "WinPanel/Safe/Card");
+std::shared_ptr<const engine::AnimatorController> Gameplay(
+    const std::string& losePanel = "LosePanel", const std::string& loseCard = "LosePanel/Safe/Card",
+    const std::string& winPanel = "WinPanel", const std::string& winCard = "WinPanel/Safe/Card");
 
 // States "Idle" (default) and "Zoom", a short swell of the star's own scale that ends in "Idle".
 std::shared_ptr<const engine::AnimatorController> Star();

@@ -44,8 +44,8 @@ Card PanelWithCard(engine::Scene& s, const std::string& name, engine::GameObject
   return {panel, card};
 }
 
-engine::Button& OfferButton(engine::Scene& s, const std::string& name, engine::GameObject& parent, glm::vec2 offset,
-                            const std::string& caption) {
+engine::Button& OfferButton(engine::Scene& s, const std::string& name, engine::GameObject& parent,
+                            glm::vec2 offset, const std::string& caption) {
   engine::Button& b = ui::Button(s, name, parent, {0.5f, 0.5f}, {720, 200}, offset, caption, ui::kGreen, 60);
   if (engine::GameObject* c = b.gameObject().FindChild("Caption"))
     engine::RectTransform::Ensure(*c).Stretch(150, 0, 30, 0);  // room for the mark on the left
@@ -60,7 +60,8 @@ engine::Button& OfferButton(engine::Scene& s, const std::string& name, engine::G
 engine::Toggle& SwitchRow(engine::Scene& s, const std::string& name, engine::GameObject& parent,
                           const std::string& caption, float height) {
   engine::GameObject& row = ui::Object(s, name, parent, {0.5f, 1.0f}, {0, height});
-  engine::Text& label = ui::Label(s, "Caption", row, {0.0f, 0.5f}, {420, height}, 64, {230, 0}, caption, ui::kInk);
+  engine::Text& label =
+      ui::Label(s, "Caption", row, {0.0f, 0.5f}, {420, height}, 64, {230, 0}, caption, ui::kInk);
   label.alignment(engine::TextAnchor::MiddleLeft);
 
   engine::GameObject& sw = ui::Object(s, "Switch", row, {1.0f, 0.5f}, {200, 100}, {-100, 0});

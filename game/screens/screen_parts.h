@@ -3,12 +3,12 @@
 // button with its video mark, and a labelled on/off switch. Sizes in canvas units of 1080 x 1920.
 #pragma once
 
-#include <initializer_list>
-#include <string>
+#include "engine/scene/component.h"
 
 #include <glm/vec2.hpp>
 
-#include "engine/scene/component.h"
+#include <initializer_list>
+#include <string>
 
 namespace engine {
 class Button;
@@ -38,8 +38,8 @@ Card PanelWithCard(engine::Scene& s, const std::string& name, engine::GameObject
                    bool framed);
 
 // A large green button with the video mark ("icon_video") before its caption.
-engine::Button& OfferButton(engine::Scene& s, const std::string& name, engine::GameObject& parent, glm::vec2 offset,
-                            const std::string& caption);
+engine::Button& OfferButton(engine::Scene& s, const std::string& name, engine::GameObject& parent,
+                            glm::vec2 offset, const std::string& caption);
 
 // A row of `height` with a bold caption on the left and a switch on the right; the switch's green "On"
 // face (with its knob) is its graphic, drawn exactly while it is on.

@@ -1,11 +1,11 @@
 // The scroll view's bar.
 #include "game/screens/scroll_bar.h"
 
-#include <algorithm>
-
 #include "engine/engine.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+
+#include <algorithm>
 
 void ScrollBar::LateUpdate() {
   if (!scroll || !thumb || !scroll->content() || !scroll->viewport()) return;

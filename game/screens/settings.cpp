@@ -4,15 +4,19 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
-#include "game/core/const.h"
 #include "game/core/config.h"
+#include "game/core/const.h"
 
 using BrenvoLibs::Config;
 
 namespace {
 // The stored encoding of a switch: 0 on, 1 off.
-int32_t Stored(bool on) { return on ? 0 : 1; }
-bool IsOn(const engine::PreferenceStore& prefs, std::string_view key) { return prefs.GetInt(key, 0) == 0; }
+int32_t Stored(bool on) {
+  return on ? 0 : 1;
+}
+bool IsOn(const engine::PreferenceStore& prefs, std::string_view key) {
+  return prefs.GetInt(key, 0) == 0;
+}
 }  // namespace
 
 void Settings::Awake() {
@@ -49,8 +53,10 @@ void Settings::HandleSounds() {
   engine().prefs().SetInt(Keys::Sounds, Stored(soundsToggle->isOn()));
 }
 
-void Settings::SetVolume(const std::shared_ptr<engine::AudioMixer>& mixer, const std::string& parameter, bool on) {
+void Settings::SetVolume(const std::shared_ptr<engine::AudioMixer>& mixer, const std::string& parameter,
+                         bool on) {
   if (!mixer) return;
   if (!mixer->SetFloat(parameter, on ? mixerOn : mixerOff))
-    engine::Log::Get().Error("Settings: mixer '" + mixer->name() + "' exposes no parameter '" + parameter + "'");
+    engine::Log::Get().Error("Settings: mixer '" + mixer->name() + "' exposes no parameter '" + parameter +
+                             "'");
 }

@@ -3,23 +3,23 @@
 // change applies and stores its choice. Stored inverted: 1 means off, 0 or nothing means on.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "engine/audio/audio_mixer.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/toggle.h"
 #include "game/core/singleton.h"
 
+#include <memory>
+#include <string>
+#include <string_view>
+
 class Settings : public engine::ComponentOf<Settings, Singleton<Settings>> {
  public:
   static constexpr std::string_view mixerVolume = "Volume";  // exposed mixer parameter, decibels
-  static constexpr float mixerOff = -80.0f;                   // dB: silence
-  static constexpr float mixerOn = 0.0f;                      // dB
-  static constexpr float spacingIos = 15.0f;                  // declared for iOS; not applied
-  static constexpr float spacingAndroid = 60.0f;              // declared for Android; not applied
-  static constexpr float columnSpacing = 120.0f;              // what the column gets, on every target
+  static constexpr float mixerOff = -80.0f;                  // dB: silence
+  static constexpr float mixerOn = 0.0f;                     // dB
+  static constexpr float spacingIos = 15.0f;                 // declared for iOS; not applied
+  static constexpr float spacingAndroid = 60.0f;             // declared for Android; not applied
+  static constexpr float columnSpacing = 120.0f;             // what the column gets, on every target
 
   // Scene settings. Each mixer's volume is the parameter named beside it ("Volume" unless set).
   std::shared_ptr<engine::AudioMixer> musicMixer;
@@ -40,5 +40,6 @@ class Settings : public engine::ComponentOf<Settings, Singleton<Settings>> {
   void Start() override;  // the stored choices, applied and shown (without running the handlers)
 
  private:
-  static void SetVolume(const std::shared_ptr<engine::AudioMixer>& mixer, const std::string& parameter, bool on);
+  static void SetVolume(const std::shared_ptr<engine::AudioMixer>& mixer, const std::string& parameter,
+                        bool on);
 };

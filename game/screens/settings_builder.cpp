@@ -35,7 +35,8 @@ Settings& BuildSettingsPanel(engine::Scene& s, engine::GameObject& canvas, Contr
     gearParent = &ui::Fill(s, "OpenSafe", root);
     gearParent->AddComponent<engine::SafeArea>();
   }
-  engine::Button& open = ui::Button(s, "SettingsButton", *gearParent, {0.0f, 1.0f}, {150, 150}, {110, -110}, "");
+  engine::Button& open =
+      ui::Button(s, "SettingsButton", *gearParent, {0.0f, 1.0f}, {150, 150}, {110, -110}, "");
   auto& gear = ui::Fill(s, "Gear", open.gameObject()).AddComponent<engine::Image>();
   gear.sprite("gear");
   gear.color(ui::kInk);
@@ -49,8 +50,8 @@ Settings& BuildSettingsPanel(engine::Scene& s, engine::GameObject& canvas, Contr
   cross.color(ui::kInk);
   cross.raycastTarget(false);
 
-  engine::GameObject& column = ui::Object(s, "Column", c.card, {0.5f, 0.5f}, {700, 3 * kRowHeight + 2 * 120.0f},
-                                          {0, -60});
+  engine::GameObject& column =
+      ui::Object(s, "Column", c.card, {0.5f, 0.5f}, {700, 3 * kRowHeight + 2 * 120.0f}, {0, -60});
   auto& layout = column.AddComponent<engine::VerticalLayoutGroup>();
   layout.childControlWidth(true);
   settings.buttonLayoutGroup = &layout;

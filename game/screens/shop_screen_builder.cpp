@@ -20,19 +20,19 @@
 #include "engine/ui/safe_area.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
+#include "game/audio/sound_manager.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/config.h"
 #include "game/core/controls.h"
 #include "game/screens/screen_animations.h"
 #include "game/screens/scroll_bar.h"
-#include "game/screens/unlock_reveal.h"
-#include "game/audio/sound_manager.h"
 #include "game/screens/ui_builder.h"
-#include "game/core/config.h"
+#include "game/screens/unlock_reveal.h"
 #include "game/shop/food_shop_manager.h"
 #include "game/shop/knife_shop_manager.h"
 #include "game/shop/random_skin.h"
 #include "game/shop/shop_item.h"
 #include "game/shop/wallet.h"
-#include "game/core/brenvo_utils.h"
 
 #include <algorithm>
 #include <memory>
@@ -78,7 +78,7 @@ struct ShopLayout {
   static constexpr glm::vec2 kCellIconSize{260.0f, 260.0f};
   static constexpr glm::vec2 kLockSize{100.0f, 100.0f};
   static constexpr glm::vec2 kLockOffset{-70.0f, -70.0f};  // in the top-right corner, clear of the icon
-  static constexpr float kSelectorOutset = 12.0f;  // the mark frames the cell
+  static constexpr float kSelectorOutset = 12.0f;          // the mark frames the cell
   // Unlock and video, side by side at the bottom.
   static constexpr glm::vec2 kButtonSize{400.0f, 170.0f};
   static constexpr float kButtonX = 225.0f;
@@ -96,7 +96,8 @@ struct ShopLayout {
 };
 
 constexpr glm::vec4 kClear{1, 1, 1, 0};
-constexpr glm::vec4 kShopBackdrop{0.12f, 0.10f, 0.20f, 1};  // opaque: the menu and the HUD stay out of the grid
+constexpr glm::vec4 kShopBackdrop{0.12f, 0.10f, 0.20f,
+                                  1};  // opaque: the menu and the HUD stay out of the grid
 constexpr glm::vec4 kCell{0.98f, 0.97f, 0.95f, 0.16f};
 constexpr glm::vec4 kLockShade{0.05f, 0.05f, 0.08f, 0.6f};
 constexpr glm::vec4 kRevealGlow{1.0f, 0.78f, 0.18f, 0.8f};
@@ -123,7 +124,8 @@ class ControlNames : public engine::ComponentOf<ControlNames> {
     if (!shop) return;
     const auto& cells = shop->ShopItems();
     for (size_t i = 0; i < cells.size() && i < kNamedCells; ++i)
-      if (cells[i]->selectButton) registry->Register("shop_cell_" + std::to_string(i + 1), *cells[i]->selectButton);
+      if (cells[i]->selectButton)
+        registry->Register("shop_cell_" + std::to_string(i + 1), *cells[i]->selectButton);
   }
 };
 
@@ -303,7 +305,8 @@ void WithPurchaseSound(Scene& s, ShopManager& shop, UnlockReveal& reveal, const 
   press();
   ShopItem* bought = nullptr;
   for (ShopItem* item : before)
-    if (std::find(shop.LockedItems().begin(), shop.LockedItems().end(), item) == shop.LockedItems().end()) bought = item;
+    if (std::find(shop.LockedItems().begin(), shop.LockedItems().end(), item) == shop.LockedItems().end())
+      bought = item;
   if (bought) reveal.Show(shop, *bought, title);
   auto* sound = s.container().TryResolve<SoundManager>();
   if (!sound) return;

@@ -1,10 +1,6 @@
 // The test-ad screen and banner bar: building them in the project scene, the countdown and the close.
 #include "game/screens/test_ad_screen.h"
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
-
 #include "engine/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -13,6 +9,10 @@
 #include "engine/ui/safe_area.h"
 #include "engine/ui/text.h"
 #include "game/screens/ui_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace Brenvo {
 
@@ -40,7 +40,9 @@ TestAdScreenUi::TestAdScreenUi(const TestAdScreenUi& other)
       autoClose(other.autoClose),
       autoCloseAfter(other.autoCloseAfter) {}
 
-TestAdScreenUi::~TestAdScreenUi() { link_->ui = nullptr; }
+TestAdScreenUi::~TestAdScreenUi() {
+  link_->ui = nullptr;
+}
 
 void TestAdScreenUi::OnCloned(const engine::CloneMap& map) {
   panel = map.Map(panel);
@@ -169,8 +171,8 @@ std::shared_ptr<TestAdScreen> TestAdScreen::Create(engine::Engine& engine, engin
   ui::Label(s, "Notice", safe, {0.5f, 0.5f}, {1000, 90}, 56, {0, 360}, "This is a test advertisement");
   screen.kindLabel = &ui::Label(s, "Kind", safe, {0.5f, 0.5f}, {1000, 120}, 80, {0, 120});
   screen.countdownLabel = &ui::Label(s, "Countdown", safe, {0.5f, 0.5f}, {1000, 160}, 110, {0, -120});
-  engine::Button& close = ui::Button(s, "CloseButton", safe, {1.0f, 1.0f}, {280, 130}, {-180, -110}, "CLOSE",
-                                     ui::kWhite, 56);
+  engine::Button& close =
+      ui::Button(s, "CloseButton", safe, {1.0f, 1.0f}, {280, 130}, {-180, -110}, "CLOSE", ui::kWhite, 56);
   close.AddListener([&screen] { screen.Close(); });
   screen.closeButton = &close;
   page.SetActive(false);
@@ -186,8 +188,8 @@ void TestAdScreen::Open(sdk::ads::AdKind kind, double seconds, std::shared_ptr<s
     screen->Closed();  // nowhere to show it: it must not stay open for ever
 }
 
-void TestAdScreen::ShowBanner(const std::string& adUnitId, sdk::ads::BannerSize, sdk::ads::BannerPosition position,
-                              std::shared_ptr<sdk::ads::AdScreen> screen) {
+void TestAdScreen::ShowBanner(const std::string& adUnitId, sdk::ads::BannerSize,
+                              sdk::ads::BannerPosition position, std::shared_ptr<sdk::ads::AdScreen> screen) {
   if (TestAdScreenUi* u = ui()) u->ShowBanner(adUnitId, position, std::move(screen));
 }
 

@@ -2,13 +2,13 @@
 // test banner bar, on their own canvas in the project scene so they stay over every scene load.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "engine/scene/component.h"
 #include "game/services/test_ad_presenter.h"
 #include "sdk/ads/ad_presenter.h"
 #include "sdk/ads/ad_types.h"
+
+#include <memory>
+#include <string>
 
 namespace engine {
 class Button;
@@ -36,8 +36,8 @@ class TestAdScreenUi : public engine::ComponentOf<TestAdScreenUi> {
   engine::Button* closeButton = nullptr;
   engine::GameObject* banner = nullptr;  // the test banner bar; active while a banner is shown
   // Settings.
-  bool autoClose = false;        // close by itself autoCloseAfter seconds after the countdown (bots)
-  float autoCloseAfter = 1.0f;   // seconds, unscaled
+  bool autoClose = false;       // close by itself autoCloseAfter seconds after the countdown (bots)
+  float autoCloseAfter = 1.0f;  // seconds, unscaled
 
   TestAdScreenUi() = default;
   // A copy gets the settings and parts, none of the showing.

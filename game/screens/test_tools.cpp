@@ -1,11 +1,6 @@
 // Developer tools.
 #include "game/screens/test_tools.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
@@ -14,6 +9,11 @@
 #include "game/screens/picture_source.h"
 #include "game/screens/rate_popup.h"
 #include "game/shop/wallet.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

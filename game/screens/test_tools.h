@@ -3,14 +3,14 @@
 // the screen received a press or a release. The frame-time overlay is FPSDisplay (fps_display.h).
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "engine/events/event_data.h"
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+
+#include <cstdint>
+#include <string>
 
 class PictureSource;
 class RatePopup;
@@ -22,8 +22,8 @@ class PlatformServices;
 class Test : public engine::ComponentOf<Test> {
  public:
   // Scene settings.
-  int32_t FileCounter = 0;                 // number of the next picture file
-  engine::Camera* mainCamera = nullptr;    // the camera whose picture is saved
+  int32_t FileCounter = 0;               // number of the next picture file
+  engine::Camera* mainCamera = nullptr;  // the camera whose picture is saved
 
   // "Level" := 1, then the first scene of the build (index 0).
   void Test_OnResetClick();

@@ -9,8 +9,8 @@
 
 namespace UiBuilder {
 
-engine::GameObject& Object(engine::Scene& s, const std::string& name, engine::GameObject& parent, glm::vec2 anchor,
-                           glm::vec2 size, glm::vec2 offset) {
+engine::GameObject& Object(engine::Scene& s, const std::string& name, engine::GameObject& parent,
+                           glm::vec2 anchor, glm::vec2 size, glm::vec2 offset) {
   engine::GameObject& o = s.CreateObject(name, &parent);
   auto& rt = engine::RectTransform::Ensure(o);
   rt.anchorMin(anchor);
@@ -33,7 +33,8 @@ engine::Image& Panel(engine::Scene& s, const std::string& name, engine::GameObje
 }
 
 engine::Text& Label(engine::Scene& s, const std::string& name, engine::GameObject& parent, glm::vec2 anchor,
-                    glm::vec2 size, int fontSize, glm::vec2 offset, const std::string& text, glm::vec4 color) {
+                    glm::vec2 size, int fontSize, glm::vec2 offset, const std::string& text,
+                    glm::vec4 color) {
   auto& t = Object(s, name, parent, anchor, size, offset).AddComponent<engine::Text>();
   t.fontSize(fontSize);
   t.alignment(engine::TextAnchor::MiddleCenter);
@@ -43,8 +44,9 @@ engine::Text& Label(engine::Scene& s, const std::string& name, engine::GameObjec
   return t;
 }
 
-engine::Button& Button(engine::Scene& s, const std::string& name, engine::GameObject& parent, glm::vec2 anchor,
-                       glm::vec2 size, glm::vec2 offset, const std::string& caption, glm::vec4 color, int fontSize) {
+engine::Button& Button(engine::Scene& s, const std::string& name, engine::GameObject& parent,
+                       glm::vec2 anchor, glm::vec2 size, glm::vec2 offset, const std::string& caption,
+                       glm::vec4 color, int fontSize) {
   engine::GameObject& o = Object(s, name, parent, anchor, size, offset);
   auto& img = o.AddComponent<engine::Image>();
   img.sprite("button");

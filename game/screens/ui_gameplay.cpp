@@ -1,21 +1,21 @@
 // Gameplay screens.
 #include "game/screens/ui_gameplay.h"
 
-#include <string>
-
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/clock.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/game_data.h"
 #include "game/core/run_log.h"
+#include "game/core/saturating.h"
 #include "game/scoring/score_manager.h"
 #include "game/screens/rate_popup.h"
 #include "game/services/ads_manager.h"
-#include "game/core/config.h"
 #include "game/shop/wallet.h"
-#include "game/core/brenvo_utils.h"
-#include "game/core/clock.h"
-#include "game/core/saturating.h"
+
+#include <string>
 
 using Brenvo::BrenvoUtils;
 using BrenvoLibs::Config;
@@ -62,8 +62,10 @@ void UIGameplay::Win() {
   const int32_t score = scoreManager ? scoreManager->Score() : 0;
   const bool record = score > GameData::BestScore();
   if (bestScore)
-    bestScore->text((record ? "NEW BEST " : "BEST ") + BrenvoUtils::IntToString(record ? score : GameData::BestScore()));
-  if (moneyEarned) moneyEarned->text("+" + BrenvoUtils::IntToString(Wallet::LevelReward()));  // what NEXT LEVEL pays
+    bestScore->text((record ? "NEW BEST " : "BEST ") +
+                    BrenvoUtils::IntToString(record ? score : GameData::BestScore()));
+  if (moneyEarned)
+    moneyEarned->text("+" + BrenvoUtils::IntToString(Wallet::LevelReward()));  // what NEXT LEVEL pays
   if (anim) anim->SetTrigger("Win");
   if (butClaimExtra) butClaimExtra->interactable(adsManager && adsManager->RewardAdAvailable());
   if (runLog) runLog->Add(RunEventType::Screen, 0, 0, 0, 0, "win");

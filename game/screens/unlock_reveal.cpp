@@ -1,9 +1,6 @@
 // The unlock's reveal card.
 #include "game/screens/unlock_reveal.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/engine.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -12,6 +9,9 @@
 #include "game/level/skin.h"
 #include "game/shop/shop_item.h"
 #include "game/shop/shop_manager.h"
+
+#include <algorithm>
+#include <cmath>
 
 void UnlockReveal::Show(ShopManager& shop, ShopItem& item, const char* title) {
   const Skin* skin = item.Skin();

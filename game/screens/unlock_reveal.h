@@ -24,7 +24,7 @@ class UnlockReveal : public engine::ComponentOf<UnlockReveal> {
   engine::GameObject* card = nullptr;   // pops in
   engine::Image* icon = nullptr;
   engine::Text* nameLabel = nullptr;
-  engine::Text* titleLabel = nullptr;   // "NEW KNIFE!" or "NEW FRUIT!"
+  engine::Text* titleLabel = nullptr;  // "NEW KNIFE!" or "NEW FRUIT!"
 
   void Show(ShopManager& shop, ShopItem& item, const char* title);
   void Close();

@@ -1,22 +1,22 @@
 // The win screen's show.
 #include "game/screens/win_celebration.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/di/container.h"
 #include "engine/engine.h"
 #include "engine/render/gradient.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/config.h"
 #include "game/core/game_data.h"
 #include "game/level/level_theme.h"
 #include "game/scoring/score_manager.h"
 #include "game/screens/coin_counter.h"
 #include "game/screens/ui_builder.h"
-#include "game/core/config.h"
-#include "game/core/brenvo_utils.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr glm::vec4 kGold{1.0f, 0.80f, 0.20f, 1.0f};
@@ -33,10 +33,14 @@ engine::Image& MakePiece(engine::Scene& s, const char* name, engine::GameObject&
   o.SetActive(false);
   return img;
 }
-float EaseOut(float t) { return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t); }
+float EaseOut(float t) {
+  return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
+}
 }  // namespace
 
-void WinCelebration::Inject(engine::Container& c) { scoreManager = c.TryResolve<ScoreManager>(); }
+void WinCelebration::Inject(engine::Container& c) {
+  scoreManager = c.TryResolve<ScoreManager>();
+}
 
 float WinCelebration::Next() {
   seed = seed * 1664525u + 1013904223u;
@@ -61,8 +65,8 @@ void WinCelebration::LateUpdate() {
   MoveConfetti(dt);
   if (scoreLabel) Pop(&scoreLabel->gameObject(), time - kCountSeconds);
   if (newBest) Pop(bestLabel, bestAt < 0.0f ? -1.0f : time - bestAt);
-  const float end = std::max({kCountSeconds + kConfettiLife, kCoinsStart + kCoinStagger * kCoins + kCoinFlight,
-                              bestAt + kConfettiLife});
+  const float end = std::max({kCountSeconds + kConfettiLife,
+                              kCoinsStart + kCoinStagger * kCoins + kCoinFlight, bestAt + kConfettiLife});
   if (time > end) playing = false;
 }
 
@@ -101,7 +105,8 @@ void WinCelebration::Count() {
     bestDone = true;
     bestAt = time;
     if (bestLabel && fx)
-      if (auto* rt = bestLabel->GetComponent<engine::RectTransform>()) Burst(FxPoint(*rt), kConfetti / 2, kConfetti / 2, true);
+      if (auto* rt = bestLabel->GetComponent<engine::RectTransform>())
+        Burst(FxPoint(*rt), kConfetti / 2, kConfetti / 2, true);
   }
   if (t >= 1.0f && !burstDone) {
     burstDone = true;

@@ -7,12 +7,12 @@
 // Its own small random sequence scatters the confetti, so replays draw nothing more from the game's.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "engine/scene/component.h"
 
 #include <glm/vec2.hpp>
 
-#include "engine/scene/component.h"
+#include <array>
+#include <cstdint>
 
 namespace engine {
 class Image;
@@ -27,13 +27,13 @@ class WinCelebration : public engine::ComponentOf<WinCelebration> {
  public:
   static constexpr int kCoins = 8;
   static constexpr int kConfetti = 32;
-  static constexpr float kCountSeconds = 0.9f;       // the score's count-up
-  static constexpr float kCoinsStart = 0.45f;        // the first coin leaves
-  static constexpr float kCoinStagger = 0.08f;       // between two coins
-  static constexpr float kCoinFlight = 0.55f;        // one coin's flight
-  static constexpr float kPopSeconds = 0.45f;        // a label's swell
+  static constexpr float kCountSeconds = 0.9f;  // the score's count-up
+  static constexpr float kCoinsStart = 0.45f;   // the first coin leaves
+  static constexpr float kCoinStagger = 0.08f;  // between two coins
+  static constexpr float kCoinFlight = 0.55f;   // one coin's flight
+  static constexpr float kPopSeconds = 0.45f;   // a label's swell
   static constexpr float kConfettiLife = 1.3f;
-  static constexpr float kGravity = -2600.0f;        // canvas units per second squared
+  static constexpr float kGravity = -2600.0f;  // canvas units per second squared
 
   // Scene settings.
   engine::GameObject* winPanel = nullptr;      // its opening starts the show
@@ -64,7 +64,7 @@ class WinCelebration : public engine::ComponentOf<WinCelebration> {
   void MoveConfetti(float dt);
   void Pop(engine::GameObject* o, float since) const;
   glm::vec2 FxPoint(const engine::RectTransform& rt) const;  // a rectangle's centre in `fx`'s frame
-  float Next();  // 0 .. 1 from the celebration's own sequence
+  float Next();                                              // 0 .. 1 from the celebration's own sequence
 
   ScoreManager* scoreManager = nullptr;
   bool wasOpen = false, playing = false, newBest = false, burstDone = false, bestDone = false;

@@ -7,11 +7,11 @@
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
 #include "engine/signals/signal_bus.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/run_log.h"
 #include "game/core/signals.h"
-#include "game/core/config.h"
-#include "game/core/brenvo_utils.h"
 #include "sdk/ads/ads_sdk.h"
 #include "sdk/ads/banner_ad.h"
 #include "sdk/ads/interstitial_ad.h"
@@ -196,14 +196,14 @@ engine::Routine AdsBase::RequestNativeAd(float delay) {
       nativeHandOff_->loaded.reserve(8);
       nativeAds.reserve(8);
       nativeLoader_ = sdk::ads::NativeAdLoader::Builder(*sdk_, nativeAdId).ForUnifiedNativeAds().Build();
-      nativeLoader_->OnNativeAdLoaded += [handOff = nativeHandOff_, queue = mainThread_](
-                                             const std::shared_ptr<sdk::ads::NativeAd>& ad) {
-        {
-          std::lock_guard lock(handOff->mutex);
-          handOff->loaded.push_back(ad);
-        }
-        queue->Post(&AdsBase::DeliverNativeAd, handOff);
-      };
+      nativeLoader_->OnNativeAdLoaded +=
+          [handOff = nativeHandOff_, queue = mainThread_](const std::shared_ptr<sdk::ads::NativeAd>& ad) {
+            {
+              std::lock_guard lock(handOff->mutex);
+              handOff->loaded.push_back(ad);
+            }
+            queue->Post(&AdsBase::DeliverNativeAd, handOff);
+          };
       nativeLoader_->OnFailedToLoad += OnMainThread(&AdsBase::HandleOnUnifiedNativeAdFailedToLoad);
     }
     nativeLoader_->Load(nativeHandOff_->request);

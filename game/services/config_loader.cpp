@@ -6,11 +6,11 @@
 #include "sdk/remote_config/remote_config.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <utility>
-#include <cmath>
-#include <limits>
 
 namespace BrenvoLibs {
 
@@ -55,9 +55,9 @@ T ParsePiece(std::string_view key, const std::string& piece) {
 // sensible tuning and keep sums and products well inside 32 bits.
 struct TuningRange {
   const char* key;
-  bool integer;     // read as the loader's GetInt (low 32 bits), else as GetFloat (narrowed to float)
+  bool integer;  // read as the loader's GetInt (low 32 bits), else as GetFloat (narrowed to float)
   double min;
-  bool minOpen;     // min itself is refused
+  bool minOpen;  // min itself is refused
   double max;
 };
 constexpr TuningRange kTuningRanges[] = {
@@ -133,9 +133,9 @@ void Refuse(Values& values, const std::string& key, const std::string& why, cons
   const auto fallback = defaults.find(key);
   const std::optional<double> kept =
       range && fallback != defaults.end() ? AsRead(*range, fallback->second) : std::nullopt;
-  Log().Warning("remote config: '" + key + "' = " +
-                (served ? Number(*served) : sdk::remote_config::ReadText(it->second)) + " is refused (" + why +
-                "); keeping " + (kept ? Number(*kept) : std::string("the default")));
+  Log().Warning("remote config: '" + key +
+                "' = " + (served ? Number(*served) : sdk::remote_config::ReadText(it->second)) +
+                " is refused (" + why + "); keeping " + (kept ? Number(*kept) : std::string("the default")));
   values.erase(it);
 }
 

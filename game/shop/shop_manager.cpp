@@ -10,14 +10,14 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/run_log.h"
 #include "game/level/skin.h"
 #include "game/services/ads_manager.h"
-#include "game/core/config.h"
 #include "game/shop/shop_item.h"
 #include "game/shop/wallet.h"
-#include "game/core/brenvo_utils.h"
 
 #include <cmath>
 

@@ -5,14 +5,14 @@
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/text.h"
-#include "game/core/const.h"
 #include "game/audio/sound_manager.h"
-#include "game/services/analytics_helper.h"
+#include "game/core/brenvo_utils.h"
 #include "game/core/config.h"
+#include "game/core/const.h"
+#include "game/core/saturating.h"
+#include "game/services/analytics_helper.h"
 #include "game/shop/food_shop_manager.h"
 #include "game/shop/knife_shop_manager.h"
-#include "game/core/brenvo_utils.h"
-#include "game/core/saturating.h"
 
 #include <algorithm>
 #include <limits>
@@ -29,7 +29,9 @@ int32_t SatSub(int32_t a, int32_t b) {
 
 }  // namespace
 
-int32_t Wallet::LevelReward() { return std::max(0, BrenvoLibs::Config::CoinBonusEachLevel); }
+int32_t Wallet::LevelReward() {
+  return std::max(0, BrenvoLibs::Config::CoinBonusEachLevel);
+}
 
 void Wallet::Inject(engine::Container& c) {
   soundManager = c.TryResolve<SoundManager>();

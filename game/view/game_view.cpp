@@ -37,8 +37,10 @@ GameView::GameView() {
 
 void GameView::AddProps() {
   // First, in this order: the renderer builds models in the order they are described.
-  for (auto [kind, id] : {std::pair{engine::ModelKind::Board, &board_}, std::pair{engine::ModelKind::Metal, &metal_},
-                          std::pair{engine::ModelKind::Finish, &finish_}, std::pair{engine::ModelKind::TrackSegment, &track_}}) {
+  for (auto [kind, id] :
+       {std::pair{engine::ModelKind::Board, &board_}, std::pair{engine::ModelKind::Metal, &metal_},
+        std::pair{engine::ModelKind::Finish, &finish_},
+        std::pair{engine::ModelKind::TrackSegment, &track_}}) {
     *id = static_cast<uint32_t>(models_.size());
     models_.push_back(PropLook(kind));
   }
@@ -92,9 +94,10 @@ void GameView::Walk(engine::Scene& scene, engine::SceneDraw& out) {
       const glm::mat4 m = o.LocalToWorld();
       // A piece between two in place hides its cut faces inside the fruit: drawn without them.
       auto inPlace = [&](int k) {
-        return k < 0 || k >= count || (kids[static_cast<size_t>(k)]->activeInHierarchy() &&
-                                       !kids[static_cast<size_t>(k)]->destroyPending() &&
-                                       kids[static_cast<size_t>(k)]->CompareTag(Const::TagSlice));
+        return k < 0 || k >= count ||
+               (kids[static_cast<size_t>(k)]->activeInHierarchy() &&
+                !kids[static_cast<size_t>(k)]->destroyPending() &&
+                kids[static_cast<size_t>(k)]->CompareTag(Const::TagSlice));
       };
       const bool closed = tag == Const::TagSlice && inPlace(index - 1) && inPlace(index + 1);
       out.items.push_back({m, glm::vec4(1.0f), FruitModel(*s->data), static_cast<uint16_t>(index),
@@ -103,7 +106,9 @@ void GameView::Walk(engine::Scene& scene, engine::SceneDraw& out) {
         // A flying piece: its own shadow, fainter and smaller the higher it is.
         const SliceableData& d = *s->data;
         const float slab = d.size.z / static_cast<float>(count);
-        const glm::vec3 centre(m * glm::vec4(0.0f, d.size.y * 0.5f, -d.size.z * 0.5f + (static_cast<float>(index) + 0.5f) * slab, 1.0f));
+        const glm::vec3 centre(m * glm::vec4(0.0f, d.size.y * 0.5f,
+                                             -d.size.z * 0.5f + (static_cast<float>(index) + 0.5f) * slab,
+                                             1.0f));
         const float scale = glm::length(glm::vec3(m[0]));
         out.shadows.push_back({centre, glm::vec2(d.size.x, std::max(slab, d.size.x * 0.6f)) * 0.55f * scale,
                                std::clamp(1.0f - centre.y / 2.5f, 0.0f, 1.0f) * 0.8f});
@@ -119,7 +124,8 @@ void GameView::Walk(engine::Scene& scene, engine::SceneDraw& out) {
         if (c->activeInHierarchy() && c->CompareTag(Const::TagSlice)) whole = true;
       if (whole) {
         const glm::vec3 scale = o.lossyScale();
-        out.shadows.push_back({o.position(), glm::vec2(s->data->size.x * scale.x, s->data->size.z * scale.z) * 0.62f, 1.0f});
+        out.shadows.push_back(
+            {o.position(), glm::vec2(s->data->size.x * scale.x, s->data->size.z * scale.z) * 0.62f, 1.0f});
       }
       continue;
     }
@@ -127,7 +133,8 @@ void GameView::Walk(engine::Scene& scene, engine::SceneDraw& out) {
       const uint32_t id = tag == Const::TagDesk ? board_ : tag == Const::TagMetal ? metal_ : finish_;
       out.items.push_back({o.LocalToWorld(), glm::vec4(1.0f), id, 0, 0});
       if (tag != Const::TagFinish) {
-        const glm::vec3 size = (tag == Const::TagDesk ? LevelLayout::kDeskSize : LevelLayout::kMetalSize) * o.lossyScale();
+        const glm::vec3 size =
+            (tag == Const::TagDesk ? LevelLayout::kDeskSize : LevelLayout::kMetalSize) * o.lossyScale();
         out.shadows.push_back({o.position(), glm::vec2(size.x * 0.62f, size.z * 1.4f), 0.9f});
       }
       continue;
@@ -151,8 +158,10 @@ void GameView::Walk(engine::Scene& scene, engine::SceneDraw& out) {
         }
       } else if (type == typeid(PlatformManager)) {
         const auto& pm = static_cast<const PlatformManager&>(*c);
-        for (const engine::ObjectRef* r : {&pm._platform11, &pm._platform12, &pm._platform21, &pm._platform22})
-          if (engine::GameObject* seg = r->get(); seg && seg->activeInHierarchy()) tracks_.push_back(seg->LocalToWorld());
+        for (const engine::ObjectRef* r :
+             {&pm._platform11, &pm._platform12, &pm._platform21, &pm._platform22})
+          if (engine::GameObject* seg = r->get(); seg && seg->activeInHierarchy())
+            tracks_.push_back(seg->LocalToWorld());
       } else if (type == typeid(engine::RenderSettings)) {
         if (!out.fog) out.fog = static_cast<const engine::RenderSettings*>(c.get());
       } else if (type == typeid(engine::LineRenderer)) {
@@ -181,7 +190,8 @@ void GameView::Collect(engine::Engine& engine, engine::SceneDraw& out) {
     for (const Knife& k : knifeModels_) {
       const glm::vec3 at(k.world[3]);
       const bool left = glm::dot(at - eye, camRight) < 0.0f;
-      const auto flags = static_cast<uint8_t>((k.broken ? engine::kDrawBroken : 0) | (left ? engine::kDrawHandleLeft : 0));
+      const auto flags =
+          static_cast<uint8_t>((k.broken ? engine::kDrawBroken : 0) | (left ? engine::kDrawHandleLeft : 0));
       out.items.push_back({k.world, glm::vec4(1.0f), KnifeModelOf(*k.skin), 0, flags});
       const glm::vec3 blade(k.world * glm::vec4(left ? 0.12f : -0.12f, -0.08f, 0.0f, 1.0f));
       out.shadows.push_back({blade, glm::vec2(0.5f, 0.12f), std::clamp(1.3f - blade.y * 0.6f, 0.25f, 1.0f)});
@@ -190,11 +200,14 @@ void GameView::Collect(engine::Engine& engine, engine::SceneDraw& out) {
   // Track segments, tinted by the theme so the lanes sit in its colours.
   glm::vec4 trackTint(0.9f, 0.9f, 0.92f, 1.0f);
   if (sky_) trackTint = glm::mix(trackTint, sky_->colorGradient.Evaluate(1.0f), 0.28f);
-  for (const glm::mat4& seg : tracks_) out.items.push_back({seg, trackTint, track_, 0, engine::kDrawAlwaysInView});
+  for (const glm::mat4& seg : tracks_)
+    out.items.push_back({seg, trackTint, track_, 0, engine::kDrawAlwaysInView});
 
   // Off the track there is nothing for a shadow to fall on; a faint one is not worth its pixels.
   auto& shadows = out.shadows;
   shadows.erase(std::remove_if(shadows.begin() + static_cast<std::ptrdiff_t>(walkShadows), shadows.end(),
-                               [](const engine::ShadowItem& s) { return std::fabs(s.caster.x) > kTrackHalfWidth || s.strength <= 0.01f; }),
+                               [](const engine::ShadowItem& s) {
+                                 return std::fabs(s.caster.x) > kTrackHalfWidth || s.strength <= 0.01f;
+                               }),
                 shadows.end());
 }

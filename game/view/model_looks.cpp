@@ -9,12 +9,18 @@ namespace {
 
 engine::FruitBody BodyOf(FruitShape shape) {
   switch (shape) {
-    case FruitShape::Sphere: return engine::FruitBody::Sphere;
-    case FruitShape::Ellipsoid: return engine::FruitBody::Ellipsoid;
-    case FruitShape::Banana: return engine::FruitBody::Banana;
-    case FruitShape::Pear: return engine::FruitBody::Pear;
-    case FruitShape::Cone: return engine::FruitBody::Cone;
-    case FruitShape::Cylinder: return engine::FruitBody::Cylinder;
+    case FruitShape::Sphere:
+      return engine::FruitBody::Sphere;
+    case FruitShape::Ellipsoid:
+      return engine::FruitBody::Ellipsoid;
+    case FruitShape::Banana:
+      return engine::FruitBody::Banana;
+    case FruitShape::Pear:
+      return engine::FruitBody::Pear;
+    case FruitShape::Cone:
+      return engine::FruitBody::Cone;
+    case FruitShape::Cylinder:
+      return engine::FruitBody::Cylinder;
   }
   return engine::FruitBody::Sphere;
 }
@@ -78,12 +84,21 @@ engine::ModelDesc PropLook(engine::ModelKind kind) {
   engine::ModelDesc d;
   d.kind = kind;
   switch (kind) {
-    case engine::ModelKind::Board: d.size = LevelLayout::kDeskSize; break;
-    case engine::ModelKind::Metal: d.size = LevelLayout::kMetalSize; break;
-    case engine::ModelKind::Finish: d.size = LevelLayout::kFinishSize; break;
-    case engine::ModelKind::TrackSegment: d.size = GameLayout::kSegmentSize; break;
+    case engine::ModelKind::Board:
+      d.size = LevelLayout::kDeskSize;
+      break;
+    case engine::ModelKind::Metal:
+      d.size = LevelLayout::kMetalSize;
+      break;
+    case engine::ModelKind::Finish:
+      d.size = LevelLayout::kFinishSize;
+      break;
+    case engine::ModelKind::TrackSegment:
+      d.size = GameLayout::kSegmentSize;
+      break;
     case engine::ModelKind::Fruit:
-    case engine::ModelKind::Knife: break;  // described by FruitLook and KnifeLook
+    case engine::ModelKind::Knife:
+      break;  // described by FruitLook and KnifeLook
   }
   return d;
 }

@@ -3,11 +3,10 @@
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stb/stb_truetype.h>
 
 namespace gles {
 
@@ -65,11 +64,13 @@ void FontAtlas::TakeBuildTimeBake() {
   const Packing& p = kBakedFontPacking;
   height_ = p.height;
   pixels_.assign(static_cast<size_t>(kWidth) * static_cast<size_t>(height_), 0);
-  std::memcpy(pixels_.data(), kBakedFontPixels, static_cast<size_t>(kWidth) * static_cast<size_t>(p.dirtyBottom));
+  std::memcpy(pixels_.data(), kBakedFontPixels,
+              static_cast<size_t>(kWidth) * static_cast<size_t>(p.dirtyBottom));
   shelfX_ = p.shelfX, shelfY_ = p.shelfY, shelfH_ = p.shelfH;
   dirtyTop_ = p.dirtyTop, dirtyBottom_ = p.dirtyBottom;
   glyphs_.reserve(static_cast<size_t>(kBakedFontGlyphCount));
-  for (int i = 0; i < kBakedFontGlyphCount; ++i) glyphs_[kBakedFontGlyphs[i].codepoint] = kBakedFontGlyphs[i].glyph;
+  for (int i = 0; i < kBakedFontGlyphCount; ++i)
+    glyphs_[kBakedFontGlyphs[i].codepoint] = kBakedFontGlyphs[i].glyph;
 }
 #endif
 
@@ -90,7 +91,8 @@ bool FontAtlas::Bake(uint32_t codepoint, Glyph* out) {
   stbtt_GetGlyphHMetrics(&font_->info, index, &advance, &bearing);
   out->advance = static_cast<float>(advance) * scale_;
   int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetGlyphSDF(&font_->info, scale_, index, kSpread, 128, 128.0f / kSpread, &w, &h, &xoff, &yoff);
+  unsigned char* sdf =
+      stbtt_GetGlyphSDF(&font_->info, scale_, index, kSpread, 128, 128.0f / kSpread, &w, &h, &xoff, &yoff);
   if (!sdf) return true;  // a blank glyph: advance only
   // Shelf packing; the atlas grows downwards when full.
   if (shelfX_ + w + 1 > kWidth) {
@@ -123,7 +125,8 @@ bool FontAtlas::Bake(uint32_t codepoint, Glyph* out) {
 
 float FontAtlas::Kerning(uint32_t left, uint32_t right) const {
   if (!ready_) return 0;
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(left), static_cast<int>(right))) *
+  return static_cast<float>(
+             stbtt_GetCodepointKernAdvance(&font_->info, static_cast<int>(left), static_cast<int>(right))) *
          scale_;
 }
 
@@ -155,8 +158,8 @@ bool FontAtlas::Upload() {
     uploadedRows_ = height_;
   } else if (dirtyBottom_ > dirtyTop_) {
     glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyTop_, kWidth, dirtyBottom_ - dirtyTop_, GL_RED, GL_UNSIGNED_BYTE,
-                    &pixels_[static_cast<size_t>(dirtyTop_) * kWidth]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, dirtyTop_, kWidth, dirtyBottom_ - dirtyTop_, GL_RED,
+                    GL_UNSIGNED_BYTE, &pixels_[static_cast<size_t>(dirtyTop_) * kWidth]);
   }
   dirtyTop_ = dirtyBottom_ = 0;
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -15,7 +15,7 @@
 namespace gles {
 
 struct Glyph {
-  float advance = 0;          // baked pixels
+  float advance = 0;               // baked pixels
   float xOffset = 0, yOffset = 0;  // bitmap's top left from the pen on the baseline (y down), baked pixels
   int x = 0, y = 0, w = 0, h = 0;  // in the atlas; w = 0 for a blank (space)
 };
@@ -29,9 +29,9 @@ class FontAtlas {
  public:
   // Where the packing stands once ASCII is baked: what the build-time bake records beside the pixels.
   struct Packing {
-    int height = 0;                        // the atlas's rows
+    int height = 0;                          // the atlas's rows
     int shelfX = 0, shelfY = 0, shelfH = 0;  // the packing cursor
-    int dirtyTop = 0, dirtyBottom = 0;     // rows not yet sent
+    int dirtyTop = 0, dirtyBottom = 0;       // rows not yet sent
   };
 
   static constexpr float kBakeSize = 48.0f;  // pixels per em of the baked glyphs

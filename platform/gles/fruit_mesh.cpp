@@ -33,7 +33,9 @@ float SmoothMin(float a, float b, float k) {
 }
 
 // Outside the slab [0, height] in y, distance grows with how far out the point is.
-float ClampHeight(float f, float y, float height) { return std::max({f, -y, y - height}); }
+float ClampHeight(float f, float y, float height) {
+  return std::max({f, -y, y - height});
+}
 
 struct Shape {
   engine::FruitBody kind;
@@ -56,8 +58,9 @@ struct Shape {
       case engine::FruitBody::Cone: {  // a strawberry: pointed at the bottom, round at the top
         const float t = std::clamp(p.y / size.y, 0.0f, 1.0f);
         const float rmax = std::min(half.x, half.z);
-        const float r = t < 0.72f ? rmax * std::pow(t / 0.72f, 0.65f)
-                                  : rmax * std::sqrt(std::max(0.0f, 1.0f - std::pow((t - 0.72f) / 0.28f, 2.0f)));
+        const float r = t < 0.72f
+                            ? rmax * std::pow(t / 0.72f, 0.65f)
+                            : rmax * std::sqrt(std::max(0.0f, 1.0f - std::pow((t - 0.72f) / 0.28f, 2.0f)));
         return ClampHeight(std::sqrt(p.x * p.x + p.z * p.z) - r, p.y, size.y);
       }
       case engine::FruitBody::Cylinder: {  // a barrel with rounded rims
@@ -139,12 +142,16 @@ Section CrossSection(const Shape& shape, float z, int kSegments) {
 }
 
 // Depth of the fruit at parameter s in [0, 1], spaced closer at the ends where the outline shrinks fast.
-float DepthAt(float s, float halfDepth) { return -halfDepth * std::cos(glm::pi<float>() * s); }
+float DepthAt(float s, float halfDepth) {
+  return -halfDepth * std::cos(glm::pi<float>() * s);
+}
 float ParamAt(float z, float halfDepth) {
   return std::acos(std::clamp(-z / halfDepth, -1.0f, 1.0f)) / glm::pi<float>();
 }
 
-glm::vec4 Mix(glm::vec4 a, glm::vec4 b, float t) { return a + (b - a) * t; }
+glm::vec4 Mix(glm::vec4 a, glm::vec4 b, float t) {
+  return a + (b - a) * t;
+}
 
 // A cut face at depth `z` looking along `facing` (+1 or -1): peel, pith, then flesh towards the middle.
 void AddCutFace(MeshData& m, const Section& s, int kSegments, float facing, glm::vec4 peel, glm::vec4 pith,
@@ -155,7 +162,9 @@ void AddCutFace(MeshData& m, const Section& s, int kSegments, float facing, glm:
     glm::vec4 color;
   };
   // Each band is its own ring pair so the colours change with a crisp edge.
-  const Ring bands[][2] = {{{1.0f, peel}, {0.94f, peel}}, {{0.94f, pith}, {0.88f, pith}}, {{0.88f, flesh}, {0.35f, Mix(flesh, core, 0.5f)}}};
+  const Ring bands[][2] = {{{1.0f, peel}, {0.94f, peel}},
+                           {{0.94f, pith}, {0.88f, pith}},
+                           {{0.88f, flesh}, {0.35f, Mix(flesh, core, 0.5f)}}};
   for (const auto& band : bands) {
     uint32_t outer[kMaxSegments], inner[kMaxSegments];
     for (int j = 0; j < kSegments; ++j) {
@@ -266,7 +275,8 @@ std::vector<MeshData> BuildFruitPieces(const engine::FruitMeshDesc& fruit, int d
         const glm::vec3 p = rings[i].points[j];
         glm::vec3 n = shape.Normal(p);
         // At a closed end the outline is a point: face straight out along z there.
-        if (glm::length(p - rings[i].centre) < 1e-5f) n = glm::vec3(0, 0, rings[i].centre.z < 0 ? -1.0f : 1.0f);
+        if (glm::length(p - rings[i].centre) < 1e-5f)
+          n = glm::vec3(0, 0, rings[i].centre.z < 0 ? -1.0f : 1.0f);
         ids[i * kSegments + static_cast<size_t>(j)] = m.AddVertex(p, n, c);
       }
     }
@@ -274,7 +284,8 @@ std::vector<MeshData> BuildFruitPieces(const engine::FruitMeshDesc& fruit, int d
       for (int j = 0; j < kSegments; ++j) {
         const size_t jn = static_cast<size_t>((j + 1) % kSegments);
         const uint32_t a = ids[i * kSegments + static_cast<size_t>(j)], b = ids[i * kSegments + jn];
-        const uint32_t c = ids[(i + 1) * kSegments + jn], d = ids[(i + 1) * kSegments + static_cast<size_t>(j)];
+        const uint32_t c = ids[(i + 1) * kSegments + jn],
+                       d = ids[(i + 1) * kSegments + static_cast<size_t>(j)];
         m.AddTriangle(a, b, c);
         m.AddTriangle(a, c, d);
       }
@@ -285,9 +296,12 @@ std::vector<MeshData> BuildFruitPieces(const engine::FruitMeshDesc& fruit, int d
     if (k == pieces / 2) {
       const glm::vec4 leaf{0.22f, 0.56f, 0.24f, 1.0f};
       const float r = std::min(shape.size.x, shape.size.z) * 0.5f;
-      if (fruit.body == engine::FruitBody::Cylinder) AddCrown(m, {0, shape.size.y * 0.97f, 0}, r * 0.55f, shape.size.y * 0.45f, 9, leaf);
-      if (fruit.body == engine::FruitBody::Cone) AddCrown(m, {0, shape.size.y * 0.98f, 0}, r * 0.8f, shape.size.y * 0.12f, 7, leaf);
-      if (fruit.body == engine::FruitBody::Pear) AddStem(m, {0, shape.size.y * 0.96f, 0}, shape.size.y * 0.13f, r * 0.07f, {0.4f, 0.27f, 0.14f, 1});
+      if (fruit.body == engine::FruitBody::Cylinder)
+        AddCrown(m, {0, shape.size.y * 0.97f, 0}, r * 0.55f, shape.size.y * 0.45f, 9, leaf);
+      if (fruit.body == engine::FruitBody::Cone)
+        AddCrown(m, {0, shape.size.y * 0.98f, 0}, r * 0.8f, shape.size.y * 0.12f, 7, leaf);
+      if (fruit.body == engine::FruitBody::Pear)
+        AddStem(m, {0, shape.size.y * 0.96f, 0}, shape.size.y * 0.13f, r * 0.07f, {0.4f, 0.27f, 0.14f, 1});
     }
   }
   return out;

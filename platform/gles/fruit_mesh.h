@@ -22,6 +22,7 @@ inline constexpr float kFruitDetailRadius[kFruitDetailLevels - 1] = {34.0f, 18.0
 // One mesh per piece, in the fruit root's frame (each piece sits at the root's origin). Without
 // `cutFaces` the pieces are closed only by their skin: for a fruit whose pieces are all still in place,
 // where the cut faces lie inside it and never show.
-std::vector<MeshData> BuildFruitPieces(const engine::FruitMeshDesc& fruit, int detail = 0, bool cutFaces = true);
+std::vector<MeshData> BuildFruitPieces(const engine::FruitMeshDesc& fruit, int detail = 0,
+                                       bool cutFaces = true);
 
 }  // namespace gles

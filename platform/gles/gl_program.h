@@ -9,7 +9,8 @@
 namespace gles {
 
 // 0 and a one-line `error` (naming the program and the driver's message) when it fails.
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error);
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource,
+                    std::string* error);
 
 // Counts draw calls for the frame's statistics.
 struct DrawCounter {

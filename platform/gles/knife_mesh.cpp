@@ -20,9 +20,9 @@ namespace {
 constexpr float kHeelX = 0.25f;        // where the blade meets the bolster
 constexpr float kHandleStart = 0.29f;  // the bolster's far side
 constexpr float kHandleEnd = 0.62f;
-constexpr float kSpineHalf = 0.012f;   // half the blade's thickness at the spine
+constexpr float kSpineHalf = 0.012f;  // half the blade's thickness at the spine
 constexpr float kEdgeHalf = 0.0015f;
-constexpr float kBevelAt = 0.62f;      // share of the height, from the spine, where the bevel starts
+constexpr float kBevelAt = 0.62f;  // share of the height, from the spine, where the bevel starts
 constexpr float kFaceTiltDegrees = 20.0f;
 // How far (model units, about a third of a pixel on the run camera's knife) a straight run of the blade
 // may stray from its finely sampled outline: the blade's faces are flat, so only its outline needs the
@@ -97,7 +97,8 @@ std::vector<Station> KeepBends(const std::vector<Station>& fine) {
     for (size_t next = to + 1; next < fine.size(); ++next) {
       bool straight = true;
       for (size_t k = from + 1; k < next && straight; ++k)
-        straight = !strays(fine[k], lerp(fine[from], fine[next], static_cast<float>(k - from) / static_cast<float>(next - from)));
+        straight = !strays(fine[k], lerp(fine[from], fine[next],
+                                         static_cast<float>(k - from) / static_cast<float>(next - from)));
       if (!straight) break;
       to = next;
     }
@@ -128,7 +129,8 @@ void AddBlade(MeshData& m, const engine::BladeProfile& p, bool broken, glm::vec4
     const Station& b = st[static_cast<size_t>(i) + 1];
     for (int side = 0; side < 2; ++side) {
       m.AddFlatQuad(a.spine[side], a.bevel[side], b.bevel[side], b.spine[side], zOut[side], flat);
-      m.AddFlatQuad(a.bevel[side], a.edge[side], b.edge[side], b.bevel[side], zOut[side] + glm::vec3(0, -0.3f, 0), bevel);
+      m.AddFlatQuad(a.bevel[side], a.edge[side], b.edge[side], b.bevel[side],
+                    zOut[side] + glm::vec3(0, -0.3f, 0), bevel);
     }
     m.AddFlatQuad(a.spine[0], a.spine[1], b.spine[1], b.spine[0], {0, 1, 0}, spine);
     m.AddFlatQuad(a.edge[0], a.edge[1], b.edge[1], b.edge[0], {0, -1, 0}, bevel);
@@ -139,7 +141,8 @@ void AddBlade(MeshData& m, const engine::BladeProfile& p, bool broken, glm::vec4
     m.AddFlatQuad(s.bevel[0], s.edge[0], s.edge[1], s.bevel[1], outward, c);
   };
   cap(st.front(), {1, 0, 0}, spine);
-  if (broken || p.tipFrom >= 1.0f) cap(st.back(), {-1, 0, 0}, broken ? Shiny(Lighten(color, 0.45f), 0.3f) : spine);
+  if (broken || p.tipFrom >= 1.0f)
+    cap(st.back(), {-1, 0, 0}, broken ? Shiny(Lighten(color, 0.45f), 0.3f) : spine);
 }
 
 // A tube along x with a rounded-rectangle section (a superellipse), closed at both ends. Its sections
@@ -153,7 +156,8 @@ void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float 
   auto section = [&](float t) {
     // Slight swell towards the end and a rounded butt.
     const float swell = 1.0f + 0.12f * std::sin(glm::pi<float>() * std::min(1.0f, t * 1.2f));
-    const float butt = t > 0.92f ? std::sqrt(std::max(0.0f, 1.0f - std::pow((t - 0.92f) / 0.08f, 2.0f))) : 1.0f;
+    const float butt =
+        t > 0.92f ? std::sqrt(std::max(0.0f, 1.0f - std::pow((t - 0.92f) / 0.08f, 2.0f))) : 1.0f;
     return swell * std::max(butt, 0.0f);
   };
   for (int i = 0; i <= kAlong; ++i) {
@@ -164,11 +168,13 @@ void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float 
       const float a = glm::two_pi<float>() * static_cast<float>(j) / kAround;
       const float ca = std::cos(a), sa = std::sin(a);
       // Superellipse of power 4: |y|^4 + |z|^4 = 1.
-      const float sy = std::copysign(std::sqrt(std::fabs(ca)), ca), sz = std::copysign(std::sqrt(std::fabs(sa)), sa);
+      const float sy = std::copysign(std::sqrt(std::fabs(ca)), ca),
+                  sz = std::copysign(std::sqrt(std::fabs(sa)), sa);
       const glm::vec3 p(x, centreY + halfY * k * sy, halfZ * k * sz);
-      const glm::vec3 n = glm::normalize(glm::vec3(0.0f, std::pow(std::fabs(sy), 3.0f) * std::copysign(1.0f, sy) / halfY,
-                                                   std::pow(std::fabs(sz), 3.0f) * std::copysign(1.0f, sz) / halfZ) +
-                                         glm::vec3(t > 0.92f ? 0.8f * (t - 0.92f) / 0.08f : 0.0f, 0, 0));
+      const glm::vec3 n =
+          glm::normalize(glm::vec3(0.0f, std::pow(std::fabs(sy), 3.0f) * std::copysign(1.0f, sy) / halfY,
+                                   std::pow(std::fabs(sz), 3.0f) * std::copysign(1.0f, sz) / halfZ) +
+                         glm::vec3(t > 0.92f ? 0.8f * (t - 0.92f) / 0.08f : 0.0f, 0, 0));
       ids.push_back(m.AddVertex(p, n, c));
     }
   }
@@ -177,12 +183,14 @@ void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float 
   for (int i = 0; i < kAlong; ++i)
     for (int j = 0; j < kAround; ++j) {
       const int jn = (j + 1) % kAround;
-      const uint32_t a = ids[static_cast<size_t>(i * kAround + j)], b = ids[static_cast<size_t>(i * kAround + jn)];
-      const uint32_t cc = ids[static_cast<size_t>((i + 1) * kAround + jn)], d = ids[static_cast<size_t>((i + 1) * kAround + j)];
+      const uint32_t a = ids[static_cast<size_t>(i * kAround + j)],
+                     b = ids[static_cast<size_t>(i * kAround + jn)];
+      const uint32_t cc = ids[static_cast<size_t>((i + 1) * kAround + jn)],
+                     d = ids[static_cast<size_t>((i + 1) * kAround + j)];
       const glm::vec3 nrm = glm::cross(m.vertices[b].position - m.vertices[a].position,
                                        m.vertices[cc].position - m.vertices[a].position);
-      const glm::vec3 mid = 0.25f * (m.vertices[a].position + m.vertices[b].position + m.vertices[cc].position +
-                                     m.vertices[d].position);
+      const glm::vec3 mid = 0.25f * (m.vertices[a].position + m.vertices[b].position +
+                                     m.vertices[cc].position + m.vertices[d].position);
       const glm::vec3 out = mid - glm::vec3(mid.x, centreY, 0.0f);
       if (glm::dot(nrm, out) >= 0) {
         m.AddTriangle(a, b, cc);
@@ -198,7 +206,8 @@ void AddHandle(MeshData& m, float x0, float x1, float halfY, float halfZ, float 
   for (int j = 0; j < kAround; ++j) ring.push_back(m.vertices[ids[static_cast<size_t>(j)]].position);
   const glm::vec3 centre(x0, centreY, 0.0f);
   for (int j = 0; j < kAround; ++j)
-    m.AddFlatTriangle(centre, ring[static_cast<size_t>(j)], ring[static_cast<size_t>((j + 1) % kAround)], {-1, 0, 0}, c);
+    m.AddFlatTriangle(centre, ring[static_cast<size_t>(j)], ring[static_cast<size_t>((j + 1) % kAround)],
+                      {-1, 0, 0}, c);
 }
 
 void AddDisc(MeshData& m, glm::vec3 centre, float radius, float facingZ, glm::vec4 color) {
@@ -226,8 +235,8 @@ MeshData BuildKnifeMesh(const engine::KnifeMeshDesc& knife, KnifeMeshOptions opt
     // A crossguard instead of a bolster.
     m.AddBox({kHeelX - 0.005f, handleY - 0.1f, -0.03f}, {kHandleStart, handleY + 0.1f, 0.03f}, metal);
   } else {
-    m.AddBox({kHeelX, std::min(EdgeY(p, 0.0f) * 0.35f, -0.05f), -0.022f}, {kHandleStart, SpineY(p, 0.0f) + 0.01f, 0.022f},
-             metal);
+    m.AddBox({kHeelX, std::min(EdgeY(p, 0.0f) * 0.35f, -0.05f), -0.022f},
+             {kHandleStart, SpineY(p, 0.0f) + 0.01f, 0.022f}, metal);
   }
   AddHandle(m, kHandleStart, kHandleEnd, handleHalfY, handleHalfZ, handleY, knife.handleColor);
   const glm::vec4 rivet = Shiny({0.86f, 0.84f, 0.8f, 1.0f}, 1.0f);

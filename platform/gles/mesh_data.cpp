@@ -13,7 +13,9 @@
 namespace gles {
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 }  // namespace
 
 glm::vec4 Lighten(glm::vec4 c, float amount) {
@@ -103,7 +105,8 @@ void MeshData::Append(const MeshData& other, const glm::mat4& transform) {
     vertices.push_back(v);
   }
   for (size_t i = 0; i + 2 < other.indices.size(); i += 3) {
-    const uint32_t a = base + other.indices[i], b = base + other.indices[i + 1], c = base + other.indices[i + 2];
+    const uint32_t a = base + other.indices[i], b = base + other.indices[i + 1],
+                   c = base + other.indices[i + 2];
     if (flips)
       AddTriangle(a, c, b);
     else

@@ -1,6 +1,7 @@
 // Geometry on the CPU as the procedural builders make it and the mesh library uploads it: vertices
 // (position, normal, colour) and triangles wound counter-clockwise seen from outside (right-handed).
-// Meshes are opaque, so a vertex colour's alpha carries the surface's shininess instead (0 matt .. 1 polished).
+// Meshes are opaque, so a vertex colour's alpha carries the surface's shininess instead (0 matt .. 1
+// polished).
 #pragma once
 
 #include <glm/mat4x4.hpp>
@@ -19,7 +20,9 @@ struct Vertex {
 };
 
 // A colour with its shininess in alpha.
-inline glm::vec4 Shiny(glm::vec4 rgb, float shininess) { return {rgb.x, rgb.y, rgb.z, shininess}; }
+inline glm::vec4 Shiny(glm::vec4 rgb, float shininess) {
+  return {rgb.x, rgb.y, rgb.z, shininess};
+}
 glm::vec4 Lighten(glm::vec4 c, float amount);  // towards white, alpha kept
 glm::vec4 Darken(glm::vec4 c, float amount);   // towards black, alpha kept
 

@@ -1,12 +1,12 @@
 // Boards, metal blocks, the finish line and track segments.
 #include "platform/gles/prop_meshes.h"
 
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include <glm/common.hpp>
-#include <glm/vec2.hpp>
 
 namespace gles {
 
@@ -29,7 +29,8 @@ MeshData BuildBoardMesh(glm::vec3 s) {
   for (int i = 0; i < 3; ++i)
     for (float x : {-0.4f, 0.4f}) {
       const float y = s.y * (static_cast<float>(i) + 0.5f) / 3.0f;
-      m.AddBox({x * s.x - 0.025f, y - 0.025f, -s.z * 0.5f - 0.01f}, {x * s.x + 0.025f, y + 0.025f, -s.z * 0.5f}, nail);
+      m.AddBox({x * s.x - 0.025f, y - 0.025f, -s.z * 0.5f - 0.01f},
+               {x * s.x + 0.025f, y + 0.025f, -s.z * 0.5f}, nail);
     }
   return m;
 }
@@ -90,8 +91,8 @@ void AddHazardBand(MeshData& m, const HazardBand& b, glm::vec4 yellow, glm::vec4
 MeshData BuildMetalMesh(glm::vec3 s) {
   MeshData m;
   const glm::vec4 steel = Shiny({0.46f, 0.5f, 0.56f, 1}, 1.0f);
-  const glm::vec4 faces[6] = {Darken(steel, 0.2f), Darken(steel, 0.2f), Darken(steel, 0.4f),
-                              Lighten(steel, 0.25f), steel, steel};
+  const glm::vec4 faces[6] = {
+      Darken(steel, 0.2f), Darken(steel, 0.2f), Darken(steel, 0.4f), Lighten(steel, 0.25f), steel, steel};
   m.AddBox({-s.x * 0.5f, 0.0f, -s.z * 0.5f}, {s.x * 0.5f, s.y, s.z * 0.5f}, faces);
   const glm::vec4 yellow = Shiny({1.0f, 0.8f, 0.05f, 1}, 0.5f);
   const glm::vec4 black = Shiny({0.08f, 0.08f, 0.09f, 1}, 0.5f);
@@ -102,18 +103,20 @@ MeshData BuildMetalMesh(glm::vec3 s) {
   for (float side : {-1.0f, 1.0f}) {
     const float z = side * (s.z * 0.5f + 0.004f);
     const glm::vec3 out{0, 0, side};
-    AddHazardBand(m, {-s.x * 0.5f + margin, s.x * 0.5f - margin, s.y * 0.22f, s.y * 0.78f, s.x * 0.07f}, yellow,
-                  black, [](glm::vec2 p, float plane) { return glm::vec3(p.x, p.y, plane); }, z, out);
+    AddHazardBand(
+        m, {-s.x * 0.5f + margin, s.x * 0.5f - margin, s.y * 0.22f, s.y * 0.78f, s.x * 0.07f}, yellow, black,
+        [](glm::vec2 p, float plane) { return glm::vec3(p.x, p.y, plane); }, z, out);
     for (float bx : {-0.44f, 0.44f})
       for (float by : {0.1f, 0.9f}) {
         const float z2 = side * (s.z * 0.5f + 0.025f);
-        m.AddBox({bx * s.x - 0.025f, by * s.y - 0.025f, std::fmin(z, z2)}, {bx * s.x + 0.025f, by * s.y + 0.025f, std::fmax(z, z2)},
-                 bolt);
+        m.AddBox({bx * s.x - 0.025f, by * s.y - 0.025f, std::fmin(z, z2)},
+                 {bx * s.x + 0.025f, by * s.y + 0.025f, std::fmax(z, z2)}, bolt);
       }
   }
   // The top: a band too (the camera sees it from behind and above), between red caps at both ends.
-  AddHazardBand(m, {-s.x * 0.5f + margin * 3, s.x * 0.5f - margin * 3, -s.z * 0.3f, s.z * 0.3f, s.x * 0.07f}, yellow, black,
-                [](glm::vec2 p, float plane) { return glm::vec3(p.x, plane, p.y); }, s.y + 0.004f, {0, 1, 0});
+  AddHazardBand(m, {-s.x * 0.5f + margin * 3, s.x * 0.5f - margin * 3, -s.z * 0.3f, s.z * 0.3f, s.x * 0.07f},
+                yellow, black, [](glm::vec2 p, float plane) { return glm::vec3(p.x, plane, p.y); },
+                s.y + 0.004f, {0, 1, 0});
   for (float side : {-1.0f, 1.0f}) {
     const float outer = side * (s.x * 0.5f + 0.004f), inner = side * (s.x * 0.5f - margin * 2.2f);
     m.AddBox({std::fmin(outer, inner), s.y * 0.78f, -s.z * 0.5f - 0.012f},
@@ -167,8 +170,10 @@ MeshData BuildTrackSegmentMesh(glm::vec3 s) {
   // vertex, and a quad the segment's length would blend its fog over all of it.
   const auto count = static_cast<float>(stripes);
   for (int i = 0; i < stripes; ++i) {
-    const float za = z0 + s.z * static_cast<float>(i) / count, zb = z0 + s.z * static_cast<float>(i + 1) / count;
-    m.AddFlatQuad({-hx + rimW, 0, za}, {hx - rimW, 0, za}, {hx - rimW, 0, zb}, {-hx + rimW, 0, zb}, {0, 1, 0}, i % 2 ? b : a);
+    const float za = z0 + s.z * static_cast<float>(i) / count,
+                zb = z0 + s.z * static_cast<float>(i + 1) / count;
+    m.AddFlatQuad({-hx + rimW, 0, za}, {hx - rimW, 0, za}, {hx - rimW, 0, zb}, {-hx + rimW, 0, zb}, {0, 1, 0},
+                  i % 2 ? b : a);
     for (float sx : {-1.0f, 1.0f}) {
       const float xa = sx * hx, xb = sx * (hx - rimW);
       m.AddFlatQuad({xa, 0, za}, {xb, 0, za}, {xb, 0, zb}, {xa, 0, zb}, {0, 1, 0}, rim);

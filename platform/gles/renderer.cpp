@@ -31,7 +31,9 @@ glm::mat4 LookFrom(glm::vec3 eye, glm::vec3 target) {
   return glm::inverse(world);
 }
 
-engine::SceneView* ViewOf(engine::Engine& engine) { return engine.container().TryResolve<engine::SceneView>(); }
+engine::SceneView* ViewOf(engine::Engine& engine) {
+  return engine.container().TryResolve<engine::SceneView>();
+}
 
 }  // namespace
 
@@ -118,7 +120,8 @@ void Renderer::DrawIcons(engine::Engine& engine) {
   };
   std::vector<Icon> icons;
   const engine::SceneView* view = ViewOf(engine);
-  const std::span<const engine::ModelDesc> models = view ? view->Models() : std::span<const engine::ModelDesc>();
+  const std::span<const engine::ModelDesc> models =
+      view ? view->Models() : std::span<const engine::ModelDesc>();
   for (uint32_t id = 0; id < models.size(); ++id) {
     const engine::ModelDesc& d = models[id];
     if (d.icon.empty()) continue;
@@ -132,7 +135,8 @@ void Renderer::DrawIcons(engine::Engine& engine) {
       const glm::vec3 size = d.fruit.size;
       const glm::vec3 centre(0.0f, size.y * 0.5f, 0.0f);
       icon.radius = glm::length(size) * 0.5f;
-      icon.view = LookFrom(centre + glm::normalize(glm::vec3(0.35f, 0.55f, -1.0f)) * icon.radius * 4.2f, centre);
+      icon.view =
+          LookFrom(centre + glm::normalize(glm::vec3(0.35f, 0.55f, -1.0f)) * icon.radius * 4.2f, centre);
       icons.push_back(std::move(icon));
     } else if (d.kind == engine::ModelKind::Knife) {
       Icon icon{d.icon, {}, {}, 0.0f};
@@ -171,7 +175,8 @@ void Renderer::DrawIcons(engine::Engine& engine) {
       // Rows go down the atlas, so the picture is drawn upside down into its cell.
       const float distance = glm::length(glm::vec3(glm::inverse(icon.view)[3]));
       const float fov = 2.0f * std::asin(std::min(0.95f, icon.radius * 1.08f / std::max(distance, 0.01f)));
-      const glm::mat4 proj = glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) * glm::perspective(fov, 1.0f, 0.05f, 50.0f);
+      const glm::mat4 proj =
+          glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) * glm::perspective(fov, 1.0f, 0.05f, 50.0f);
       scene_.DrawModels(icon.models, icon.view, proj, counter, /*flipped=*/true);
     }
   }
@@ -199,7 +204,8 @@ void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
 
   // The first fruit and the first knife the view describes (its templates come in catalogue order).
   const engine::SceneView* source = ViewOf(engine);
-  const std::span<const engine::ModelDesc> described = source ? source->Models() : std::span<const engine::ModelDesc>();
+  const std::span<const engine::ModelDesc> described =
+      source ? source->Models() : std::span<const engine::ModelDesc>();
   int fruit = -1, knife = -1;
   for (size_t id = 0; id < described.size(); ++id) {
     if (described[id].kind == engine::ModelKind::Fruit && fruit < 0) fruit = static_cast<int>(id);
@@ -250,7 +256,8 @@ bool Renderer::ReadPixels(int width, int height, std::vector<uint8_t>* rgba) {
   return true;
 }
 
-bool Renderer::CaptureScene(engine::Engine& engine, int w, int h, std::vector<uint8_t>* rgba, std::string* error) {
+bool Renderer::CaptureScene(engine::Engine& engine, int w, int h, std::vector<uint8_t>* rgba,
+                            std::string* error) {
   if (!ready_ || w <= 0 || h <= 0) {
     *error = "the renderer is not ready or the picture has no size";
     return false;
@@ -283,8 +290,10 @@ bool Renderer::CaptureScene(engine::Engine& engine, int w, int h, std::vector<ui
   return true;
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     *error = "no picture to write to '" + path + "'";
     return false;
   }

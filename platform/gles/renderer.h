@@ -69,11 +69,13 @@ class Renderer {
   static bool ReadPixels(int width, int height, std::vector<uint8_t>* rgba);
   // The scene as its main camera sees it (no UI), drawn off screen at `width` x `height` and read back
   // as ReadPixels gives it: the developer panel's picture export. False with `error`.
-  bool CaptureScene(engine::Engine& engine, int width, int height, std::vector<uint8_t>* rgba, std::string* error);
+  bool CaptureScene(engine::Engine& engine, int width, int height, std::vector<uint8_t>* rgba,
+                    std::string* error);
 
  private:
   void BuildModels(engine::Engine& engine);  // the view's templates described and their meshes built
-  void RenderScene(engine::Engine& engine, int width, int height, DrawCounter& counter);  // the view, collected
+  void RenderScene(engine::Engine& engine, int width, int height,
+                   DrawCounter& counter);  // the view, collected
   void DrawIcons(engine::Engine& engine);
 
   FontAtlas font_;
@@ -89,6 +91,7 @@ class Renderer {
 };
 
 // Writes RGBA pixels (rows from the top) as a PNG file. False with `error` naming the file.
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error);
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error);
 
 }  // namespace gles

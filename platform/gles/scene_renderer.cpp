@@ -1,4 +1,5 @@
-// The 3D view. Sections: this frame's findings, models, GL objects, drawing (the shaders are in scene_shaders.cpp).
+// The 3D view. Sections: this frame's findings, models, GL objects, drawing (the shaders are in
+// scene_shaders.cpp).
 #include "platform/gles/scene_renderer.h"
 
 #include "engine/particles/particle_system.h"
@@ -47,7 +48,9 @@ const glm::mat4 kFlipZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f
 void Put(float* out, glm::vec3 v, float w) {
   out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = w;
 }
-void Put(float* out, glm::vec4 v) { out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w; }
+void Put(float* out, glm::vec4 v) {
+  out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
+}
 
 }  // namespace
 
@@ -129,10 +132,18 @@ void SceneRenderer::SyncModels(std::span<const engine::ModelDesc> models) {
         for (int variant = 0; variant < 4; ++variant)
           b.mesh[variant] = Add(BuildKnifeMesh(d.knife, {variant >= 2, variant % 2 == 1}), false);
         break;
-      case engine::ModelKind::Board: b.mesh[0] = Add(BuildBoardMesh(d.size), true); break;
-      case engine::ModelKind::Metal: b.mesh[0] = Add(BuildMetalMesh(d.size), false); break;
-      case engine::ModelKind::Finish: b.mesh[0] = Add(BuildFinishMesh(d.size), true); break;
-      case engine::ModelKind::TrackSegment: b.mesh[0] = Add(BuildTrackSegmentMesh(d.size), true); break;
+      case engine::ModelKind::Board:
+        b.mesh[0] = Add(BuildBoardMesh(d.size), true);
+        break;
+      case engine::ModelKind::Metal:
+        b.mesh[0] = Add(BuildMetalMesh(d.size), false);
+        break;
+      case engine::ModelKind::Finish:
+        b.mesh[0] = Add(BuildFinishMesh(d.size), true);
+        break;
+      case engine::ModelKind::TrackSegment:
+        b.mesh[0] = Add(BuildTrackSegmentMesh(d.size), true);
+        break;
     }
     built_.push_back(b);
   }
@@ -207,11 +218,14 @@ bool SceneRenderer::InitGL(std::string* error) {
   glBindVertexArray(meshVao_);
   glBindBuffer(GL_ARRAY_BUFFER, meshes_.vertexBuffer());
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshes_.indexBuffer());
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   for (GLuint i = 3; i <= 7; ++i) {
@@ -231,7 +245,8 @@ bool SceneRenderer::InitGL(std::string* error) {
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
   for (GLuint i = 1; i <= 4; ++i) {
     glEnableVertexAttribArray(i);
-    glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(QuadGpu), reinterpret_cast<void*>((i - 1) * 4 * sizeof(float)));
+    glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(QuadGpu),
+                          reinterpret_cast<void*>((i - 1) * 4 * sizeof(float)));
     glVertexAttribDivisor(i, 1);
   }
   glBindVertexArray(0);
@@ -294,8 +309,8 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   float fovY = glm::radians(std::clamp(draw.fieldOfView, 1.0f, 170.0f));
   constexpr float kReferenceAspect = 9.0f / 16.0f;
   if (aspect < kReferenceAspect) fovY = 2.0f * std::atan(std::tan(fovY * 0.5f) * kReferenceAspect / aspect);
-  const glm::mat4 proj =
-      glm::perspective(fovY, aspect, std::max(draw.nearClip, 0.01f), std::max(draw.farClip, draw.nearClip + 1.0f));
+  const glm::mat4 proj = glm::perspective(fovY, aspect, std::max(draw.nearClip, 0.01f),
+                                          std::max(draw.farClip, draw.nearClip + 1.0f));
   const glm::mat4 viewProj = proj * view;
 
   // The view's items, as meshes: a knife's variant, a prop's one mesh, a fruit's piece (its level of
@@ -312,7 +327,8 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
       p.piece = item.part;
       p.closed = (item.flags & engine::kDrawClosed) != 0;
     } else if (b.kind == engine::ModelKind::Knife) {
-      p.mesh = b.mesh[((item.flags & engine::kDrawBroken) ? 2 : 0) + ((item.flags & engine::kDrawHandleLeft) ? 1 : 0)];
+      p.mesh = b.mesh[((item.flags & engine::kDrawBroken) ? 2 : 0) +
+                      ((item.flags & engine::kDrawHandleLeft) ? 1 : 0)];
     } else {
       p.mesh = b.mesh[0];
     }
@@ -343,7 +359,8 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
                               return ahead < -2.0f || glm::length(at - eye) > hideBeyond;
                             }),
              list.end());
-  std::sort(list.begin(), list.end(), [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
+  std::sort(list.begin(), list.end(),
+            [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
   for (const Frame::Pending& p : list) {
     const float distance = glm::length(glm::vec3(p.model[3]) - eye);
     if (f.groups.empty() || f.groups.back().mesh != p.mesh)
@@ -427,7 +444,8 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   glDepthMask(GL_FALSE);
   if (!f.quadGpu.empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quadGpu.size() * sizeof(QuadGpu)), f.quadGpu.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quadGpu.size() * sizeof(QuadGpu)),
+                 f.quadGpu.data(), GL_STREAM_DRAW);
     DrawQuads(true, viewProj, eye, 0, shadowCount, counter);
     DrawQuads(false, viewProj, eye, shadowCount, stats_.particles, counter);
   }
@@ -471,7 +489,9 @@ void SceneRenderer::DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, Dr
   glUniform2i(su_.grid, kBackdropColumns, kBackdropRows);
   // The frame was cleared to the fog colour: is that the gradient's far end, to the byte?
   const glm::ivec4 far = glm::ivec4(glm::round(glm::vec4(colors[0], colors[1], colors[2], 1.0f) * 255.0f));
-  glUniform1i(su_.clearIsFar, count > 0 && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f)));
+  glUniform1i(
+      su_.clearIsFar,
+      count > 0 && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f)));
   glBindVertexArray(skyVao_);
   constexpr int kCells = kBackdropColumns * kBackdropRows;
   glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);
@@ -491,8 +511,8 @@ void SceneRenderer::SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::v
   glUniform3f(mu.lightDir, light.x, light.y, light.z);
   const glm::vec4 fog = stats_.fogColor;
   glUniform4f(mu.fogColor, fog.x, fog.y, fog.z, fog.w);
-  glUniform3f(mu.fog, f.settings ? f.settings->fogStartDistance : 0.0f, f.settings ? f.settings->fogEndDistance : 1.0f,
-              fogOn ? 1.0f : 0.0f);
+  glUniform3f(mu.fog, f.settings ? f.settings->fogStartDistance : 0.0f,
+              f.settings ? f.settings->fogEndDistance : 1.0f, fogOn ? 1.0f : 0.0f);
 }
 
 void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCounter& counter) {
@@ -503,15 +523,18 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
     meshes_.Upload();
     glBindVertexArray(meshVao_);
     glBindBuffer(GL_ARRAY_BUFFER, meshes_.vertexBuffer());
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshes_.indexBuffer());
   }
   glBindVertexArray(meshVao_);
   glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.meshGpu.size() * sizeof(MeshInstanceGpu)), f.meshGpu.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.meshGpu.size() * sizeof(MeshInstanceGpu)),
+               f.meshGpu.data(), GL_STREAM_DRAW);
   int program = -1;  // the groups come sorted by program: one switch at most
   for (const Frame::Group& g : f.groups) {
     const bool matt = Matt(g.mesh);
@@ -521,12 +544,14 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
     }
     const size_t base = static_cast<size_t>(g.first) * sizeof(MeshInstanceGpu);
     for (GLuint i = 0; i < 4; ++i)
-      glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstanceGpu), reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
+      glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstanceGpu),
+                            reinterpret_cast<void*>(base + i * 4 * sizeof(float)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstanceGpu),
                           reinterpret_cast<void*>(base + offsetof(MeshInstanceGpu, color)));
     const MeshLibrary::Range& r = meshes_.range(g.mesh);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<size_t>(r.firstIndex) * sizeof(uint32_t)), g.count);
+                            reinterpret_cast<void*>(static_cast<size_t>(r.firstIndex) * sizeof(uint32_t)),
+                            g.count);
     counter.Add(static_cast<int>(r.indexCount / 3) * g.count);
   }
   glBindVertexArray(0);
@@ -543,20 +568,21 @@ void SceneRenderer::DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3
   const glm::vec4 fog = stats_.fogColor;
   glUniform4f(u.fogColor, fog.x, fog.y, fog.z, fog.w);
   const bool fogOn = f.settings && f.settings->fog;
-  glUniform3f(u.fog, f.settings ? f.settings->fogStartDistance : 0.0f, f.settings ? f.settings->fogEndDistance : 1.0f,
-              fogOn ? 1.0f : 0.0f);
+  glUniform3f(u.fog, f.settings ? f.settings->fogStartDistance : 0.0f,
+              f.settings ? f.settings->fogEndDistance : 1.0f, fogOn ? 1.0f : 0.0f);
   glBindVertexArray(quadVao_);
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
   const size_t base = static_cast<size_t>(first) * sizeof(QuadGpu);
   for (GLuint i = 1; i <= 4; ++i)
-    glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(QuadGpu), reinterpret_cast<void*>(base + (i - 1) * 4 * sizeof(float)));
+    glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(QuadGpu),
+                          reinterpret_cast<void*>(base + (i - 1) * 4 * sizeof(float)));
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
   counter.Add(2 * count);
   glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawModels(std::span<const ModelInstance> models, const glm::mat4& view, const glm::mat4& projection,
-                               DrawCounter& counter, bool flipped) {
+void SceneRenderer::DrawModels(std::span<const ModelInstance> models, const glm::mat4& view,
+                               const glm::mat4& projection, DrawCounter& counter, bool flipped) {
   Frame& f = *frame_;
   f.Clear();
   for (const ModelInstance& m : models) {
@@ -566,7 +592,8 @@ void SceneRenderer::DrawModels(std::span<const ModelInstance> models, const glm:
   std::sort(f.meshes.begin(), f.meshes.end(),
             [this](const Frame::Pending& a, const Frame::Pending& b) { return DrawOrder(a.mesh, b.mesh); });
   for (const Frame::Pending& p : f.meshes) {
-    if (f.groups.empty() || f.groups.back().mesh != p.mesh) f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0});
+    if (f.groups.empty() || f.groups.back().mesh != p.mesh)
+      f.groups.push_back({p.mesh, static_cast<int>(f.meshGpu.size()), 0});
     ++f.groups.back().count;
     MeshInstanceGpu g;
     std::copy_n(glm::value_ptr(p.model), 16, g.model);

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "engine/render/scene_view.h"
-#include "platform/gles/gl.h"
 #include "platform/gles/fruit_mesh.h"
+#include "platform/gles/gl.h"
 #include "platform/gles/gl_program.h"
 #include "platform/gles/mesh_library.h"
 
@@ -82,13 +82,15 @@ class SceneRenderer {
   };
   struct Built {  // a model's meshes
     engine::ModelKind kind = engine::ModelKind::Board;
-    FruitMeshes fruit;               // Fruit
-    MeshId mesh[4] = {kNoMesh, kNoMesh, kNoMesh, kNoMesh};  // a knife's by broken * 2 + handleLeft; a prop's [0]
+    FruitMeshes fruit;  // Fruit
+    MeshId mesh[4] = {kNoMesh, kNoMesh, kNoMesh,
+                      kNoMesh};  // a knife's by broken * 2 + handleLeft; a prop's [0]
   };
 
   void DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, DrawCounter& counter);
   void DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCounter& counter);
-  void DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3 eye, int first, int count, DrawCounter& counter);
+  void DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3 eye, int first, int count,
+                 DrawCounter& counter);
   void SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fog);
   MeshId Add(const MeshData& data, bool matt);
   // Wide, nearly matt surfaces (track, boards, the finish line) are lit wholly per vertex: their
@@ -111,7 +113,8 @@ class SceneRenderer {
     GLint viewProj = -1, eye = -1, fogColor = -1, fog = -1;
   } qu_, shadowu_;
   struct SkyUniforms {
-    GLint invViewProj = -1, eye = -1, colors = -1, times = -1, count = -1, fog = -1, grid = -1, floorY = -1, clearIsFar = -1;
+    GLint invViewProj = -1, eye = -1, colors = -1, times = -1, count = -1, fog = -1, grid = -1, floorY = -1,
+          clearIsFar = -1;
   } su_;
 
   std::unique_ptr<Frame> frame_;  // this frame's findings, reused

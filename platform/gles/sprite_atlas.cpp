@@ -73,7 +73,9 @@ float Heart(vec2 p) {
   p.y = -p.y * 1.05f + 0.75f;  // the well-known heart curve, scaled into the cell
   p *= 1.15f;
   p.x = std::fabs(p.x);
-  if (p.y + p.x > 1.0f) return (std::sqrt(glm::dot(p - vec2(0.25f, 0.75f), p - vec2(0.25f, 0.75f))) - std::sqrt(2.0f) / 4.0f) / 1.15f;
+  if (p.y + p.x > 1.0f)
+    return (std::sqrt(glm::dot(p - vec2(0.25f, 0.75f), p - vec2(0.25f, 0.75f))) - std::sqrt(2.0f) / 4.0f) /
+           1.15f;
   const float a = glm::dot(p - vec2(0.0f, 1.0f), p - vec2(0.0f, 1.0f));
   const float m = 0.5f * std::max(p.x + p.y, 0.0f);
   const float b = glm::dot(p - vec2(m), p - vec2(m));
@@ -88,7 +90,8 @@ class Canvas {
   void Fill(const Field& f, vec4 color, float grow = 0.0f) {
     for (int y = 0; y < cell_.size; ++y)
       for (int x = 0; x < cell_.size; ++x) {
-        const vec2 p((static_cast<float>(x) + 0.5f) * kPixel - 1.0f, 1.0f - (static_cast<float>(y) + 0.5f) * kPixel);
+        const vec2 p((static_cast<float>(x) + 0.5f) * kPixel - 1.0f,
+                     1.0f - (static_cast<float>(y) + 0.5f) * kPixel);
         const float cover = std::clamp(0.5f - (f(p) - grow) / kPixel, 0.0f, 1.0f);
         if (cover > 0) Over(x, y, vec4(vec3(color), color.w * cover));
       }
@@ -97,7 +100,8 @@ class Canvas {
   void Shadow(const Field& f, vec2 offset, float softness, float alpha) {
     for (int y = 0; y < cell_.size; ++y)
       for (int x = 0; x < cell_.size; ++x) {
-        const vec2 p((static_cast<float>(x) + 0.5f) * kPixel - 1.0f, 1.0f - (static_cast<float>(y) + 0.5f) * kPixel);
+        const vec2 p((static_cast<float>(x) + 0.5f) * kPixel - 1.0f,
+                     1.0f - (static_cast<float>(y) + 0.5f) * kPixel);
         const float d = f(p - offset);
         const float a = alpha * (1.0f - std::clamp(d / softness, 0.0f, 1.0f));
         if (a > 0) Over(x, y, vec4(0, 0, 0, a));
@@ -107,7 +111,8 @@ class Canvas {
   void FillWith(const Field& f, const std::function<vec4(vec2)>& color) {
     for (int y = 0; y < cell_.size; ++y)
       for (int x = 0; x < cell_.size; ++x) {
-        const vec2 p((static_cast<float>(x) + 0.5f) * kPixel - 1.0f, 1.0f - (static_cast<float>(y) + 0.5f) * kPixel);
+        const vec2 p((static_cast<float>(x) + 0.5f) * kPixel - 1.0f,
+                     1.0f - (static_cast<float>(y) + 0.5f) * kPixel);
         const float cover = std::clamp(0.5f - f(p) / kPixel, 0.0f, 1.0f);
         if (cover > 0) {
           const vec4 c = color(p);
@@ -118,7 +123,8 @@ class Canvas {
 
  private:
   void Over(int x, int y, vec4 c) {
-    uint8_t* d = &px_[(static_cast<size_t>(cell_.y + y) * SpriteAtlas::kSize + static_cast<size_t>(cell_.x + x)) * 4];
+    uint8_t* d =
+        &px_[(static_cast<size_t>(cell_.y + y) * SpriteAtlas::kSize + static_cast<size_t>(cell_.x + x)) * 4];
     const vec4 dst(d[0] / 255.0f, d[1] / 255.0f, d[2] / 255.0f, d[3] / 255.0f);
     const float a = c.w + dst.w * (1.0f - c.w);
     const vec3 rgb = a > 0 ? (vec3(c) * c.w + vec3(dst) * dst.w * (1.0f - c.w)) / a : vec3(0.0f);
@@ -151,8 +157,9 @@ Field TextField(FontAtlas& font, const std::string& text, float height) {
           const int ix = static_cast<int>(gx), iy = static_cast<int>(gy);
           const float fx = gx - static_cast<float>(ix), fy = gy - static_cast<float>(iy);
           auto at = [&](int dx, int dy) {
-            return static_cast<float>(font.pixels()[static_cast<size_t>(g.y + iy + dy) * static_cast<size_t>(font.width()) +
-                                                    static_cast<size_t>(g.x + ix + dx)]);
+            return static_cast<float>(
+                font.pixels()[static_cast<size_t>(g.y + iy + dy) * static_cast<size_t>(font.width()) +
+                              static_cast<size_t>(g.x + ix + dx)]);
           };
           const float v = glm::mix(glm::mix(at(0, 0), at(1, 0), fx), glm::mix(at(0, 1), at(1, 1), fx), fy);
           // 128 is the edge; the field spreads kSpread baked pixels.
@@ -194,12 +201,21 @@ void SpriteAtlas::Init(FontAtlas& font) {
   icon("circle", [](vec2 p) { return glm::length(p) - 0.92f; });
   icon("ring", [](vec2 p) { return std::fabs(glm::length(p) - 0.78f) - 0.14f; });
   icon("rounded", [](vec2 p) { return Box(p, vec2(0.94f), 0.35f); });
-  icon("check", [](vec2 p) { return std::min(Segment(p, {-0.62f, 0.02f}, {-0.18f, -0.44f}, 0.16f), Segment(p, {-0.18f, -0.44f}, {0.64f, 0.5f}, 0.16f)); });
-  const Field cross = [](vec2 p) { return std::min(Segment(p, {-0.55f, -0.55f}, {0.55f, 0.55f}, 0.16f), Segment(p, {-0.55f, 0.55f}, {0.55f, -0.55f}, 0.16f)); };
+  icon("check", [](vec2 p) {
+    return std::min(Segment(p, {-0.62f, 0.02f}, {-0.18f, -0.44f}, 0.16f),
+                    Segment(p, {-0.18f, -0.44f}, {0.64f, 0.5f}, 0.16f));
+  });
+  const Field cross = [](vec2 p) {
+    return std::min(Segment(p, {-0.55f, -0.55f}, {0.55f, 0.55f}, 0.16f),
+                    Segment(p, {-0.55f, 0.55f}, {0.55f, -0.55f}, 0.16f));
+  };
   icon("cross", cross);
   icon("close", cross);
   icon("play", [](vec2 p) { return Triangle(p, {-0.45f, -0.7f}, {0.72f, 0.0f}, {-0.45f, 0.7f}) - 0.06f; });
-  icon("pause", [](vec2 p) { return std::min(Box(p - vec2(-0.32f, 0), vec2(0.17f, 0.7f), 0.08f), Box(p - vec2(0.32f, 0), vec2(0.17f, 0.7f), 0.08f)); });
+  icon("pause", [](vec2 p) {
+    return std::min(Box(p - vec2(-0.32f, 0), vec2(0.17f, 0.7f), 0.08f),
+                    Box(p - vec2(0.32f, 0), vec2(0.17f, 0.7f), 0.08f));
+  });
   const Field gear = [](vec2 p) {
     const float a = std::atan2(p.y, p.x);
     const float teeth = std::clamp(std::cos(a * 8.0f) * 3.0f, -1.0f, 1.0f);
@@ -210,7 +226,8 @@ void SpriteAtlas::Init(FontAtlas& font) {
   icon("settings", gear);
   icon("lock", [](vec2 p) {
     const float body = Box(p - vec2(0, -0.28f), vec2(0.62f, 0.48f), 0.12f);
-    const float shackle = std::max(std::fabs(glm::length(p - vec2(0, 0.22f)) - 0.36f) - 0.11f, -(p.y - 0.15f));
+    const float shackle =
+        std::max(std::fabs(glm::length(p - vec2(0, 0.22f)) - 0.36f) - 0.11f, -(p.y - 0.15f));
     const float hole = glm::length(p - vec2(0, -0.25f)) - 0.11f;
     return std::max(std::min(body, shackle), -hole);
   });
@@ -219,8 +236,14 @@ void SpriteAtlas::Init(FontAtlas& font) {
     const float lens = Triangle(p, {0.38f, 0.0f}, {0.9f, 0.38f}, {0.9f, -0.38f}) - 0.03f;
     return std::min(body, lens);
   });
-  icon("arrow_left", [](vec2 p) { return std::min(Segment(p, {0.25f, 0.6f}, {-0.35f, 0.0f}, 0.15f), Segment(p, {-0.35f, 0.0f}, {0.25f, -0.6f}, 0.15f)); });
-  icon("arrow_right", [](vec2 p) { return std::min(Segment(p, {-0.25f, 0.6f}, {0.35f, 0.0f}, 0.15f), Segment(p, {0.35f, 0.0f}, {-0.25f, -0.6f}, 0.15f)); });
+  icon("arrow_left", [](vec2 p) {
+    return std::min(Segment(p, {0.25f, 0.6f}, {-0.35f, 0.0f}, 0.15f),
+                    Segment(p, {-0.35f, 0.0f}, {0.25f, -0.6f}, 0.15f));
+  });
+  icon("arrow_right", [](vec2 p) {
+    return std::min(Segment(p, {-0.25f, 0.6f}, {0.35f, 0.0f}, 0.15f),
+                    Segment(p, {0.35f, 0.0f}, {-0.25f, -0.6f}, 0.15f));
+  });
   {
     Canvas c(pixels_, NewCell("glow"));
     c.Shadow([](vec2 p) { return glm::length(p) - 0.05f; }, vec2(0.0f), 0.9f, 1.0f);
@@ -234,34 +257,43 @@ void SpriteAtlas::Init(FontAtlas& font) {
   }
   icon("arrow_up", [](vec2 p) {
     return std::min(Segment(p, {-0.6f, 0.05f}, {0.0f, 0.65f}, 0.16f),
-                    std::min(Segment(p, {0.0f, 0.65f}, {0.6f, 0.05f}, 0.16f), Segment(p, {0.0f, 0.6f}, {0.0f, -0.65f}, 0.16f)));
+                    std::min(Segment(p, {0.0f, 0.65f}, {0.6f, 0.05f}, 0.16f),
+                             Segment(p, {0.0f, 0.6f}, {0.0f, -0.65f}, 0.16f)));
   });
   {
     // A ghost thumb pressing down: the pad of a thumb seen from above, its nail, and rings of the press.
     Canvas c(pixels_, NewCell("thumb"));
     const Field pad = [](vec2 p) { return glm::length((p - vec2(0.0f, 0.12f)) * vec2(1.0f, 0.72f)) - 0.5f; };
-    c.Fill([](vec2 p) { return std::fabs(glm::length((p - vec2(0.0f, -0.62f)) * vec2(1.0f, 2.2f)) - 0.62f) - 0.05f; },
-           vec4(1, 1, 1, 0.7f));
+    c.Fill(
+        [](vec2 p) {
+          return std::fabs(glm::length((p - vec2(0.0f, -0.62f)) * vec2(1.0f, 2.2f)) - 0.62f) - 0.05f;
+        },
+        vec4(1, 1, 1, 0.7f));
     c.Fill(pad, vec4(0.12f, 0.1f, 0.2f, 0.6f), 0.07f);  // a dark rim: white alone fades into a light track
     c.Fill(pad, white);
-    c.Fill([](vec2 p) { return Box(p - vec2(0.0f, 0.5f), vec2(0.22f, 0.17f), 0.12f); }, vec4(0.82f, 0.84f, 0.9f, 1));
+    c.Fill([](vec2 p) { return Box(p - vec2(0.0f, 0.5f), vec2(0.22f, 0.17f), 0.12f); },
+           vec4(0.82f, 0.84f, 0.9f, 1));
   }
   // The screen's sides in rage mode: each strip is brightest at the screen's edge and clear at its inner
   // side. Two narrow strips rather than one frame over the whole view: a software renderer pays for every
   // blended pixel.
   for (const bool left : {true, false}) {
     Canvas c(pixels_, NewCell(left ? "edge_glow_left" : "edge_glow_right"));
-    c.FillWith([](vec2) { return -1.0f; }, [left](vec2 p) {
-      const float inward = ((left ? p.x : -p.x) + 1.0f) * 0.5f;  // 0 at the screen's edge, 1 inside
-      const float a = std::pow(std::clamp(1.0f - inward, 0.0f, 1.0f), 1.6f);
-      return vec4(1.0f, 1.0f, 1.0f, a);
-    });
+    c.FillWith([](vec2) { return -1.0f; },
+               [left](vec2 p) {
+                 const float inward =
+                     ((left ? p.x : -p.x) + 1.0f) * 0.5f;  // 0 at the screen's edge, 1 inside
+                 const float a = std::pow(std::clamp(1.0f - inward, 0.0f, 1.0f), 1.6f);
+                 return vec4(1.0f, 1.0f, 1.0f, a);
+               });
   }
   {
     Canvas c(pixels_, NewCell("star"));
     const Field star = [](vec2 p) { return Star(p, 0.92f, 0.45f) + 0.04f; };
     c.Fill(star, vec4(0.75f, 0.45f, 0.05f, 1), 0.06f);
-    c.FillWith(star, [](vec2 p) { return glm::mix(vec4(1.0f, 0.72f, 0.1f, 1), vec4(1.0f, 0.9f, 0.35f, 1), p.y * 0.5f + 0.5f); });
+    c.FillWith(star, [](vec2 p) {
+      return glm::mix(vec4(1.0f, 0.72f, 0.1f, 1), vec4(1.0f, 0.9f, 0.35f, 1), p.y * 0.5f + 0.5f);
+    });
   }
   {
     // The unlit star of the rate popup: the same shape in a cool grey, so five of them read as "rate me".
@@ -274,18 +306,25 @@ void SpriteAtlas::Init(FontAtlas& font) {
     Canvas c(pixels_, NewCell("coin"));
     c.Fill([](vec2 p) { return glm::length(p) - 0.92f; }, vec4(0.78f, 0.5f, 0.05f, 1));
     c.FillWith([](vec2 p) { return glm::length(p) - 0.8f; },
-               [](vec2 p) { return glm::mix(vec4(1.0f, 0.68f, 0.1f, 1), vec4(1.0f, 0.86f, 0.3f, 1), p.y * 0.5f + 0.5f); });
+               [](vec2 p) {
+                 return glm::mix(vec4(1.0f, 0.68f, 0.1f, 1), vec4(1.0f, 0.86f, 0.3f, 1), p.y * 0.5f + 0.5f);
+               });
     c.Fill([](vec2 p) { return std::fabs(glm::length(p) - 0.6f) - 0.04f; }, vec4(0.85f, 0.55f, 0.08f, 0.8f));
     c.Fill([](vec2 p) { return Star(p, 0.42f, 0.45f); }, vec4(1.0f, 0.95f, 0.7f, 1));
   }
   {
     Canvas c(pixels_, NewCell("heart"));
     c.Fill(Heart, vec4(0.78f, 0.08f, 0.18f, 1), 0.05f);
-    c.FillWith(Heart, [](vec2 p) { return glm::mix(vec4(0.9f, 0.15f, 0.25f, 1), vec4(1.0f, 0.4f, 0.45f, 1), p.y * 0.5f + 0.5f); });
+    c.FillWith(Heart, [](vec2 p) {
+      return glm::mix(vec4(0.9f, 0.15f, 0.25f, 1), vec4(1.0f, 0.4f, 0.45f, 1), p.y * 0.5f + 0.5f);
+    });
   }
   // Combo badges: a round badge whose colour heats up with the combo, the multiplier in white.
-  const vec4 heat[5] = {{0.47f, 0.56f, 0.62f, 1}, {0.26f, 0.69f, 0.31f, 1}, {1.0f, 0.7f, 0.1f, 1},
-                        {1.0f, 0.45f, 0.15f, 1}, {0.9f, 0.16f, 0.2f, 1}};
+  const vec4 heat[5] = {{0.47f, 0.56f, 0.62f, 1},
+                        {0.26f, 0.69f, 0.31f, 1},
+                        {1.0f, 0.7f, 0.1f, 1},
+                        {1.0f, 0.45f, 0.15f, 1},
+                        {0.9f, 0.16f, 0.2f, 1}};
   for (int k = 1; k <= 5; ++k) {
     Canvas c(pixels_, NewCell("combo_" + std::to_string(k)));
     const vec4 base = heat[k - 1];
@@ -294,7 +333,10 @@ void SpriteAtlas::Init(FontAtlas& font) {
     if (k == 5) c.Fill([](vec2 p) { return Star(p, 0.98f, 0.72f); }, vec4(1.0f, 0.8f, 0.2f, 1));
     c.Fill([](vec2 p) { return glm::length(p) - 0.8f; }, vec4(1.0f));
     c.FillWith([](vec2 p) { return glm::length(p) - 0.7f; },
-               [base](vec2 p) { return glm::mix(base * vec4(0.75f, 0.75f, 0.75f, 1), glm::min(base * 1.25f, vec4(1.0f)), p.y * 0.5f + 0.5f); });
+               [base](vec2 p) {
+                 return glm::mix(base * vec4(0.75f, 0.75f, 0.75f, 1), glm::min(base * 1.25f, vec4(1.0f)),
+                                 p.y * 0.5f + 0.5f);
+               });
     const Field label = TextField(font, "x" + std::to_string(k), 0.95f);
     c.Shadow(label, vec2(0.0f, -0.05f), 0.08f, 0.35f);
     c.Fill(label, vec4(1.0f));

@@ -112,11 +112,14 @@ void main() {
 
 // The kinds of quad, each with its own build of the fragment shader.
 enum UiKind : int { kShape, kShapeRadial, kSprite, kSpriteRadial, kText, kOutlinedText };
-constexpr const char* kUiKindDefines[UiRenderer::kKinds] = {"#define SHAPE 1\n", "#define SHAPE 1\n#define RADIAL 1\n",
-                                                             "#define SPRITE 1\n", "#define SPRITE 1\n#define RADIAL 1\n",
-                                                             "", "#define OUTLINED 1\n"};
-constexpr const char* kUiKindNames[UiRenderer::kKinds] = {"ui shape", "ui radial shape", "ui sprite",
-                                                          "ui radial sprite", "ui text", "ui outlined text"};
+constexpr const char* kUiKindDefines[UiRenderer::kKinds] = {"#define SHAPE 1\n",
+                                                            "#define SHAPE 1\n#define RADIAL 1\n",
+                                                            "#define SPRITE 1\n",
+                                                            "#define SPRITE 1\n#define RADIAL 1\n",
+                                                            "",
+                                                            "#define OUTLINED 1\n"};
+constexpr const char* kUiKindNames[UiRenderer::kKinds] = {
+    "ui shape", "ui radial shape", "ui sprite", "ui radial sprite", "ui text", "ui outlined text"};
 
 // Which build draws a quad of `mode` (see the vertex shader's modes); p0 >= 0 asks shapes and sprites
 // for a radial fill.
@@ -129,13 +132,21 @@ int UiKindOf(float mode, float p0) {
 }
 
 // Sprite names drawn as a frame rather than from the atlas.
-bool IsFrameSprite(const std::string& name) { return name == "selector" || name == "frame" || name == "outline"; }
+bool IsFrameSprite(const std::string& name) {
+  return name == "selector" || name == "frame" || name == "outline";
+}
 // Drawn as shapes at any size, rather than from a cell of the atlas.
-bool IsShapeSprite(const std::string& name) { return name == "rounded" || name == "pill"; }
+bool IsShapeSprite(const std::string& name) {
+  return name == "rounded" || name == "pill";
+}
 // Buttons have no cell either: their face and lip are drawn as shapes too.
-bool IsButtonSprite(const std::string& name) { return name == "button"; }
+bool IsButtonSprite(const std::string& name) {
+  return name == "button";
+}
 
-float Luma(glm::vec3 c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
+float Luma(glm::vec3 c) {
+  return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z;
+}
 
 // Decodes UTF-8; a malformed byte becomes U+FFFD so the text still shows.
 void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
@@ -154,7 +165,8 @@ void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
       len = 3;
     } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
       cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu),
+           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(s[i + 3]) & 0x3Fu),
       len = 4;
     }
     out.push_back(cp);
@@ -190,7 +202,8 @@ bool UiRenderer::InitGL(std::string* error) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, lx)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, mode)));
   glBindVertexArray(0);
@@ -256,10 +269,10 @@ void UiRenderer::DrawObject(const engine::GameObject& o, Look look, Clip clip, i
   if (rt) {
     const engine::Rect cr = rt->canvasRect();
     const float s = canvasScale_;
-    r = {cr.min.x * s * toPixels_.x, screenHeight_ - cr.max().y * s * toPixels_.y, cr.max().x * s * toPixels_.x,
-         screenHeight_ - cr.min.y * s * toPixels_.y};
-    r = {r.x0 * look.scale.x + look.offset.x, r.y0 * look.scale.y + look.offset.y, r.x1 * look.scale.x + look.offset.x,
-         r.y1 * look.scale.y + look.offset.y};
+    r = {cr.min.x * s * toPixels_.x, screenHeight_ - cr.max().y * s * toPixels_.y,
+         cr.max().x * s * toPixels_.x, screenHeight_ - cr.min.y * s * toPixels_.y};
+    r = {r.x0 * look.scale.x + look.offset.x, r.y0 * look.scale.y + look.offset.y,
+         r.x1 * look.scale.x + look.offset.x, r.y1 * look.scale.y + look.offset.y};
   }
   const engine::Selectable* control = nullptr;
   const engine::Image* image = nullptr;
@@ -283,8 +296,8 @@ void UiRenderer::DrawObject(const engine::GameObject& o, Look look, Clip clip, i
         constexpr float kSink = 0.95f;
         look.offset = look.offset * kSink + centre * (1.0f - kSink);
         look.scale *= kSink;
-        r = {centre.x + (r.x0 - centre.x) * kSink, centre.y + (r.y0 - centre.y) * kSink, centre.x + (r.x1 - centre.x) * kSink,
-             centre.y + (r.y1 - centre.y) * kSink};
+        r = {centre.x + (r.x0 - centre.x) * kSink, centre.y + (r.y0 - centre.y) * kSink,
+             centre.x + (r.x1 - centre.x) * kSink, centre.y + (r.y1 - centre.y) * kSink};
         look.tint *= 0.82f;
         break;
       }
@@ -305,11 +318,13 @@ void UiRenderer::DrawObject(const engine::GameObject& o, Look look, Clip clip, i
   if (masks && rt) {
     // Scissor in GL's frame (origin bottom left), intersected with the enclosing clip.
     const int x0 = static_cast<int>(std::floor(r.x0)), x1 = static_cast<int>(std::ceil(r.x1));
-    const int y0 = static_cast<int>(std::floor(screenHeight_ - r.y1)), y1 = static_cast<int>(std::ceil(screenHeight_ - r.y0));
+    const int y0 = static_cast<int>(std::floor(screenHeight_ - r.y1)),
+              y1 = static_cast<int>(std::ceil(screenHeight_ - r.y0));
     Clip mine{true, x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     if (clip.on) {
       const int ax = std::max(clip.x, mine.x), ay = std::max(clip.y, mine.y);
-      const int bx = std::min(clip.x + clip.w, mine.x + mine.w), by = std::min(clip.y + clip.h, mine.y + mine.h);
+      const int bx = std::min(clip.x + clip.w, mine.x + mine.w),
+                by = std::min(clip.y + clip.h, mine.y + mine.h);
       mine = {true, ax, ay, std::max(0, bx - ax), std::max(0, by - ay)};
     }
     clip = mine;
@@ -318,7 +333,8 @@ void UiRenderer::DrawObject(const engine::GameObject& o, Look look, Clip clip, i
     SetClip(clip);
     if (image) DrawImage(*image, r, look, control != nullptr, pressed);
     if (text) {
-      const float pixelSize = static_cast<float>(text->fontSize()) * rt->frameScale().y * canvasScale_ * toPixels_.y * look.scale.y;
+      const float pixelSize = static_cast<float>(text->fontSize()) * rt->frameScale().y * canvasScale_ *
+                              toPixels_.y * look.scale.y;
       DrawText(*text, r, pixelSize, look);
     }
   }
@@ -333,21 +349,25 @@ glm::vec4 UiRenderer::Shade(glm::vec4 c, const Look& look) const {
 
 // --- images -----------------------------------------------------------------------------------------------
 
-void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const Look& look, bool button, bool pressed) {
+void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const Look& look, bool button,
+                           bool pressed) {
   const glm::vec4 color = Shade(glm::vec4(glm::vec3(image.color()), image.EffectiveAlpha()), look);
   if (color.w <= 0.002f || r.x1 <= r.x0 || r.y1 <= r.y0) return;
   ++stats_.images;
   const float w = r.x1 - r.x0, h = r.y1 - r.y0;
   const SpriteRect* sprite = image.sprite().empty() ? nullptr : sprites_.Find(image.sprite());
-  if (!image.sprite().empty() && !sprite && !IsFrameSprite(image.sprite()) && !IsShapeSprite(image.sprite()) &&
-      !IsButtonSprite(image.sprite()) && unknownSprites_.insert(image.sprite()).second)
-    engine::Log::Get().Info("UI: no sprite named '" + image.sprite() + "'; it is drawn as a rounded rectangle");
+  if (!image.sprite().empty() && !sprite && !IsFrameSprite(image.sprite()) &&
+      !IsShapeSprite(image.sprite()) && !IsButtonSprite(image.sprite()) &&
+      unknownSprites_.insert(image.sprite()).second)
+    engine::Log::Get().Info("UI: no sprite named '" + image.sprite() +
+                            "'; it is drawn as a rounded rectangle");
   const bool filled = image.type() == engine::Image::Type::Filled;
   const float amount = filled ? image.fillAmount() : 1.0f;
 
   PixelRect area = r;
   PixelRect uv = sprite ? PixelRect{static_cast<float>(sprite->x), static_cast<float>(sprite->y),
-                                    static_cast<float>(sprite->x + sprite->size), static_cast<float>(sprite->y + sprite->size)}
+                                    static_cast<float>(sprite->x + sprite->size),
+                                    static_cast<float>(sprite->y + sprite->size)}
                         : PixelRect{0, 0, 0, 0};
   float radialAmount = -1.0f, radialStart = 0.0f;
   if (filled) {
@@ -371,7 +391,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
         }
         break;
       case engine::Image::FillMethod::Radial360: {
-        static constexpr float kStarts[4] = {-glm::half_pi<float>(), 0.0f, glm::half_pi<float>(), glm::pi<float>()};
+        static constexpr float kStarts[4] = {-glm::half_pi<float>(), 0.0f, glm::half_pi<float>(),
+                                             glm::pi<float>()};
         radialAmount = amount;
         radialStart = kStarts[std::clamp(image.fillOrigin(), 0, 3)] + (image.fillClockwise() ? 0.0f : 10.0f);
         break;
@@ -381,7 +402,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
 
   if (!filled && IsShapeSprite(image.sprite())) {
     // Cards and switches are far larger than a sprite's cell: drawn as shapes, their edges stay crisp.
-    Quad(area, PixelRect{0, 0, 0, 0}, color, 0.0f, std::min(w, h) * (image.sprite() == "pill" ? 0.5f : 0.18f));
+    Quad(area, PixelRect{0, 0, 0, 0}, color, 0.0f,
+         std::min(w, h) * (image.sprite() == "pill" ? 0.5f : 0.18f));
     return;
   }
   if (sprite) {
@@ -400,7 +422,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
     // A gauge: a pill over the dim track of what is still to fill.
     const float radius = std::min(w, h) * 0.5f;
     Quad(r, none, glm::vec4(0.08f, 0.06f, 0.12f, 0.32f * color.w), 0.0f, radius);
-    if (amount > 0.0f) Quad(area, none, color, 0.0f, std::min(radius, std::min(area.x1 - area.x0, area.y1 - area.y0) * 0.5f));
+    if (amount > 0.0f)
+      Quad(area, none, color, 0.0f, std::min(radius, std::min(area.x1 - area.x0, area.y1 - area.y0) * 0.5f));
     return;
   }
   float radius = 0.0f;
@@ -448,7 +471,8 @@ void UiRenderer::DrawText(const engine::Text& text, const PixelRect& r, float pi
       // Measure again from the new start up to this character.
       width = 0.0f;
       for (size_t j = begin; j < i; ++j)
-        width += font_.Get(codepoints_[j]).advance * k + (j > begin ? font_.Kerning(codepoints_[j - 1], codepoints_[j]) * k : 0.0f);
+        width += font_.Get(codepoints_[j]).advance * k +
+                 (j > begin ? font_.Kerning(codepoints_[j - 1], codepoints_[j]) * k : 0.0f);
       advance = font_.Get(cp).advance * k + (i > begin ? font_.Kerning(codepoints_[i - 1], cp) * k : 0.0f);
     }
     width += advance;
@@ -468,11 +492,13 @@ void UiRenderer::DrawText(const engine::Text& text, const PixelRect& r, float pi
       if (i > line.begin) pen += font_.Kerning(codepoints_[i - 1], cp) * k;
       const Glyph& g = font_.Get(cp);
       if (g.w > 0) {
-        const PixelRect quad{pen + g.xOffset * k, baseline + g.yOffset * k, pen + (g.xOffset + static_cast<float>(g.w)) * k,
+        const PixelRect quad{pen + g.xOffset * k, baseline + g.yOffset * k,
+                             pen + (g.xOffset + static_cast<float>(g.w)) * k,
                              baseline + (g.yOffset + static_cast<float>(g.h)) * k};
-        const PixelRect texels{static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.x + g.w),
-                               static_cast<float>(g.y + g.h)};
-        Quad(quad, texels, color, outlined ? 3.0f : 2.0f, 0.0f, outlined ? shadow * 0.3f : 0.0f, outlined ? shadow : 0.0f);
+        const PixelRect texels{static_cast<float>(g.x), static_cast<float>(g.y),
+                               static_cast<float>(g.x + g.w), static_cast<float>(g.y + g.h)};
+        Quad(quad, texels, color, outlined ? 3.0f : 2.0f, 0.0f, outlined ? shadow * 0.3f : 0.0f,
+             outlined ? shadow : 0.0f);
       }
       pen += g.advance * k;
     }
@@ -481,8 +507,8 @@ void UiRenderer::DrawText(const engine::Text& text, const PixelRect& r, float pi
 
 // --- batching ---------------------------------------------------------------------------------------------
 
-void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, float mode, float radius, float p0,
-                      float p1) {
+void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, float mode, float radius,
+                      float p0, float p1) {
   const float hw = (r.x1 - r.x0) * 0.5f, hh = (r.y1 - r.y0) * 0.5f;
   if (hw <= 0 || hh <= 0) return;
   // A batch is drawn by one build of the shader: a quad of another kind ends it (the order is kept).
@@ -490,7 +516,8 @@ void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, 
   if (kind != batchKind_) Flush();
   batchKind_ = kind;
   uint8_t c[4];
-  for (int i = 0; i < 4; ++i) c[i] = static_cast<uint8_t>(std::lround(std::clamp(color[i], 0.0f, 1.0f) * 255.0f));
+  for (int i = 0; i < 4; ++i)
+    c[i] = static_cast<uint8_t>(std::lround(std::clamp(color[i], 0.0f, 1.0f) * 255.0f));
   auto vert = [&](float x, float y, float u, float v, float sx, float sy) {
     Vertex vx{x, y, u, v, sx * hw, sy * hh, hw, hh, {c[0], c[1], c[2], c[3]}, mode, radius, p0, p1};
     vertices_.push_back(vx);
@@ -532,7 +559,8 @@ void UiRenderer::Flush() {
   glUniform1i(p.font, 1);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+               GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   if (counter_) counter_->Add(static_cast<int>(vertices_.size() / 3));
   glBindVertexArray(0);

@@ -64,8 +64,8 @@ class UiRenderer {
 
  private:
   struct Vertex {
-    float x, y;           // pixels, origin top left
-    float u, v;           // texels (sprite or font atlas)
+    float x, y;            // pixels, origin top left
+    float u, v;            // texels (sprite or font atlas)
     float lx, ly, hw, hh;  // position from the rectangle's centre and its half size, pixels
     uint8_t color[4];
     float mode, radius, p0, p1;  // see the shader
@@ -89,8 +89,8 @@ class UiRenderer {
   void DrawObject(const engine::GameObject& object, Look look, Clip clip, int depth);
   void DrawImage(const engine::Image& image, const PixelRect& r, const Look& look, bool button, bool pressed);
   void DrawText(const engine::Text& text, const PixelRect& r, float pixelSize, const Look& look);
-  void Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, float mode, float radius, float p0 = -1.0f,
-            float p1 = 0.0f);
+  void Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, float mode, float radius,
+            float p0 = -1.0f, float p1 = 0.0f);
   void SetClip(const Clip& clip);
   void Flush();
   glm::vec4 Shade(glm::vec4 color, const Look& look) const;

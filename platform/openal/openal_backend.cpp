@@ -416,7 +416,8 @@ void OpenALBackend::Play(const engine::AudioPlayCommand& c) {
   m.Route(*v);
   // An offset at or past the buffer's end is out of range: OpenAL Soft refuses it, and the browser's OpenAL
   // throws from inside the page's frame. A loop wraps round; anything else starts at the beginning.
-  const float frames = static_cast<float>(c.clip->samples().size()) / static_cast<float>(std::max(1, c.clip->channels()));
+  const float frames =
+      static_cast<float>(c.clip->samples().size()) / static_cast<float>(std::max(1, c.clip->channels()));
   const float duration = frames / static_cast<float>(std::max(1, c.clip->frequency()));
   float start = std::max(0.0f, c.startTime);
   if (start >= duration) start = !c.oneShot && c.loop && duration > 0 ? std::fmod(start, duration) : 0.0f;

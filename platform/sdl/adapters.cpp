@@ -5,14 +5,13 @@
 
 #include <SDL.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <fcntl.h>
 #include <string_view>
+#include <unistd.h>
 #include <utility>
 
 namespace platform {
@@ -119,7 +118,9 @@ unsigned HexFlags(std::string_view text) {
   return value;
 }
 
-bool Up(unsigned flags) { return (flags & kRouteUp) && !(flags & kRouteReject); }
+bool Up(unsigned flags) {
+  return (flags & kRouteUp) && !(flags & kRouteReject);
+}
 
 // 0: no default route, 1: one is up, -1: the table can't be read.
 int DefaultRouteIn4(const std::string& table) {
@@ -139,8 +140,8 @@ int DefaultRouteIn6(const std::string& table) {
   // destination prefix source source-prefix next-hop metric refs use flags iface
   if (!ForEachLineFields(table, [&](const auto& f, size_t n) {
         if (n < 10) return;
-        if (f[0] == std::string_view("00000000000000000000000000000000") && f[1] == "00" && Up(HexFlags(f[8])) &&
-            f[9] != "lo")
+        if (f[0] == std::string_view("00000000000000000000000000000000") && f[1] == "00" &&
+            Up(HexFlags(f[8])) && f[9] != "lo")
           found = true;
       }))
     return -1;

@@ -23,7 +23,8 @@ void KnifeKeys::Set(int lane, bool hold) {
   if (held_[lane] && !in.IsHeld(id)) held_[lane] = false;
   if (held_[lane] == hold) return;
   // Low on the knife's half, clear of the heads-up display at the top.
-  const glm::vec2 at((lane == 0 ? 0.75f : 0.25f) * static_cast<float>(in.width()), 0.8f * static_cast<float>(in.height()));
+  const glm::vec2 at((lane == 0 ? 0.75f : 0.25f) * static_cast<float>(in.width()),
+                     0.8f * static_cast<float>(in.height()));
   if (hold) {
     if (in.IsHeld(id)) return;
     in.PointerDown(id, engine::PointerButton::Left, at);

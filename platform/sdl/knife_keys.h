@@ -15,7 +15,7 @@ class KnifeKeys : public engine::ComponentOf<KnifeKeys> {
   static constexpr int64_t kKeysDevice = -2;  // beside engine::kMouseDevice; fingers 1 (right) and 2 (left)
 
   void Update() override;
-  void OnDisable() override;  // lets go of whatever it holds
+  void OnDisable() override;                            // lets go of whatever it holds
   bool Holding(int lane) const { return held_[lane]; }  // lane 0 right, 1 left
 
  private:

@@ -3,9 +3,8 @@
 
 #include "engine/input/input.h"
 
-#include <glm/common.hpp>
-
 #include <SDL.h>
+#include <glm/common.hpp>
 
 #include <algorithm>
 
@@ -13,20 +12,33 @@ namespace platform::sdl {
 
 std::optional<engine::Key> KeyForScancode(int scancode) {
   switch (scancode) {
-    case SDL_SCANCODE_SPACE: return engine::Key::Space;
-    case SDL_SCANCODE_LEFT: return engine::Key::Left;
-    case SDL_SCANCODE_RIGHT: return engine::Key::Right;
-    case SDL_SCANCODE_A: return engine::Key::A;
-    case SDL_SCANCODE_D: return engine::Key::D;
-    case SDL_SCANCODE_J: return engine::Key::J;
-    case SDL_SCANCODE_K: return engine::Key::K;
-    case SDL_SCANCODE_F: return engine::Key::F;
-    case SDL_SCANCODE_ESCAPE: return engine::Key::Escape;
-    case SDL_SCANCODE_AC_BACK: return engine::Key::Escape;  // a phone's back button
+    case SDL_SCANCODE_SPACE:
+      return engine::Key::Space;
+    case SDL_SCANCODE_LEFT:
+      return engine::Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return engine::Key::Right;
+    case SDL_SCANCODE_A:
+      return engine::Key::A;
+    case SDL_SCANCODE_D:
+      return engine::Key::D;
+    case SDL_SCANCODE_J:
+      return engine::Key::J;
+    case SDL_SCANCODE_K:
+      return engine::Key::K;
+    case SDL_SCANCODE_F:
+      return engine::Key::F;
+    case SDL_SCANCODE_ESCAPE:
+      return engine::Key::Escape;
+    case SDL_SCANCODE_AC_BACK:
+      return engine::Key::Escape;  // a phone's back button
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return engine::Key::Enter;
-    case SDL_SCANCODE_P: return engine::Key::P;
-    default: return std::nullopt;
+    case SDL_SCANCODE_KP_ENTER:
+      return engine::Key::Enter;
+    case SDL_SCANCODE_P:
+      return engine::Key::P;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -42,13 +54,19 @@ glm::vec2 InputBridge::MousePixels(int x, int y) const {
 namespace {
 std::optional<engine::PointerButton> ButtonFor(uint8_t sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return engine::PointerButton::Left;
-    case SDL_BUTTON_RIGHT: return engine::PointerButton::Right;
-    case SDL_BUTTON_MIDDLE: return engine::PointerButton::Middle;
-    default: return std::nullopt;
+    case SDL_BUTTON_LEFT:
+      return engine::PointerButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return engine::PointerButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return engine::PointerButton::Middle;
+    default:
+      return std::nullopt;
   }
 }
-engine::PointerId MouseId(engine::PointerButton b) { return {engine::kMouseDevice, static_cast<int64_t>(b)}; }
+engine::PointerId MouseId(engine::PointerButton b) {
+  return {engine::kMouseDevice, static_cast<int64_t>(b)};
+}
 }  // namespace
 
 bool InputBridge::Handle(const SDL_Event& e, engine::Input& input) const {
@@ -68,7 +86,8 @@ bool InputBridge::Handle(const SDL_Event& e, engine::Input& input) const {
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
       const glm::vec2 at = MousePixels(e.motion.x, e.motion.y);
-      for (auto b : {engine::PointerButton::Left, engine::PointerButton::Right, engine::PointerButton::Middle})
+      for (auto b :
+           {engine::PointerButton::Left, engine::PointerButton::Right, engine::PointerButton::Middle})
         input.PointerMove(MouseId(b), at);  // only held buttons move
       return true;
     }
@@ -76,14 +95,16 @@ bool InputBridge::Handle(const SDL_Event& e, engine::Input& input) const {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
       int x = 0, y = 0;
       SDL_GetMouseState(&x, &y);
-      const float lines = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+      const float lines =
+          static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
       input.Wheel(MousePixels(x, y), lines);
       return true;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
-      const engine::PointerId id{static_cast<int64_t>(e.tfinger.touchId), static_cast<int64_t>(e.tfinger.fingerId)};
+      const engine::PointerId id{static_cast<int64_t>(e.tfinger.touchId),
+                                 static_cast<int64_t>(e.tfinger.fingerId)};
       const glm::vec2 at(std::clamp(e.tfinger.x, 0.0f, 1.0f) * static_cast<float>(drawable_.x),
                          std::clamp(e.tfinger.y, 0.0f, 1.0f) * static_cast<float>(drawable_.y));
       if (e.type == SDL_FINGERDOWN)

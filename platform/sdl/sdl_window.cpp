@@ -7,7 +7,9 @@
 
 namespace platform::sdl {
 
-Window::~Window() { Close(); }
+Window::~Window() {
+  Close();
+}
 
 bool Window::StartVideo(std::string* error) {
   if (videoStarted_) return true;
@@ -36,7 +38,8 @@ bool Window::Open(const WindowOptions& o, std::string* error) {
     width = std::max(64, static_cast<int>(width * k));
     height = std::max(64, static_cast<int>(height * k));
   }
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : 0);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (o.hidden ? SDL_WINDOW_HIDDEN : 0);
   for (int samples : {o.multisample, 0}) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -49,7 +52,8 @@ bool Window::Open(const WindowOptions& o, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               flags);
     if (window_ && CreateContext(error)) return true;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -105,6 +109,8 @@ bool Window::RecreateContext(std::string* error) {
   return CreateContext(error);
 }
 
-bool Window::HasCurrentContext() const { return context_ && SDL_GL_GetCurrentContext() == context_; }
+bool Window::HasCurrentContext() const {
+  return context_ && SDL_GL_GetCurrentContext() == context_;
+}
 
 }  // namespace platform::sdl

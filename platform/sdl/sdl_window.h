@@ -12,12 +12,12 @@ struct SDL_Window;
 namespace platform::sdl {
 
 struct WindowOptions {
-  int width = 540;   // window coordinates
+  int width = 540;  // window coordinates
   int height = 960;
   std::string title = "Twin Chop";
-  bool vsync = true;     // swap with the display; the loop caps at 60 frames per second when it cannot
-  bool hidden = false;   // tests and benchmarks may keep it off screen
-  int multisample = 4;   // anti-aliasing samples; 0 for none (falls back to none when refused)
+  bool vsync = true;         // swap with the display; the loop caps at 60 frames per second when it cannot
+  bool hidden = false;       // tests and benchmarks may keep it off screen
+  int multisample = 4;       // anti-aliasing samples; 0 for none (falls back to none when refused)
   bool fitToDisplay = true;  // a window taller or wider than the display shrinks to fit, keeping its shape
 };
 

@@ -32,19 +32,20 @@ Insets SafeAreaFromEnvironment() {
   const char* v = std::getenv("TWINCHOP_SAFE_AREA");
   if (!v || !*v) return in;
   if (std::sscanf(v, "%f,%f,%f,%f", &in.left, &in.top, &in.right, &in.bottom) != 4) {
-    engine::Log::Get().Warning(std::string("TWINCHOP_SAFE_AREA='") + v + "' is not left,top,right,bottom; ignored");
+    engine::Log::Get().Warning(std::string("TWINCHOP_SAFE_AREA='") + v +
+                               "' is not left,top,right,bottom; ignored");
     return {};
   }
   return in;
 }
 
-bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const WindowedHooks& hooks, std::string* error,
-                 WindowedResult* resultOut) {
+bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const WindowedHooks& hooks,
+                 std::string* error, WindowedResult* resultOut) {
   return RunWindowedAfter([&engine](std::string*) { return &engine; }, options, hooks, error, resultOut);
 }
 
-bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const WindowedHooks& hooks, std::string* error,
-                      WindowedResult* resultOut, bool* setUpFailed) {
+bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const WindowedHooks& hooks,
+                      std::string* error, WindowedResult* resultOut, bool* setUpFailed) {
   WindowedResult result;
   Window window;
   WindowOptions wo = options.window;
@@ -196,7 +197,9 @@ bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const 
       fastSwaps = frameSeconds < kFrameCap * 0.5 ? fastSwaps + 1 : 0;
       if (fastSwaps > 30) capFrames = true;
     }
-    if (capFrames) std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap)));
+    if (capFrames)
+      std::this_thread::sleep_until(
+          frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameCap)));
   }
 
   engine.onDraw = nullptr;

@@ -52,8 +52,8 @@ struct WindowedResult {
 
 // Opens the window and runs until it closes, `step` answers false or `frames` have run. False with a
 // one-line `error` when the window, the renderer or the screenshot fails.
-bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const WindowedHooks& hooks, std::string* error,
-                 WindowedResult* result = nullptr);
+bool RunWindowed(engine::Engine& engine, const WindowedOptions& options, const WindowedHooks& hooks,
+                 std::string* error, WindowedResult* result = nullptr);
 
 // The caller's set-up that needs no window (it makes the engine), run on a worker while the window and its
 // context open, so that a start waits for the longer of the two rather than their sum; the renderer's
@@ -62,8 +62,8 @@ using SetUp = std::function<engine::Engine*(std::string* error)>;
 // As RunWindowed with the engine `setUp` makes. When the set-up fails, its error is given and the window
 // is not used (`setUpFailed` tells the two failures apart); when the window fails, the set-up has still
 // run to its end.
-bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const WindowedHooks& hooks, std::string* error,
-                      WindowedResult* result = nullptr, bool* setUpFailed = nullptr);
+bool RunWindowedAfter(const SetUp& setUp, const WindowedOptions& options, const WindowedHooks& hooks,
+                      std::string* error, WindowedResult* result = nullptr, bool* setUpFailed = nullptr);
 
 // The safe-area insets a desktop run pretends to have, from TWINCHOP_SAFE_AREA="left,top,right,bottom"
 // (pixels; for trying layouts with a notch). Zero when unset; a malformed value is reported once.

@@ -6,18 +6,18 @@
 #include "sdk/net/http.h"
 #include "sdk/storage/atomic_file.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <limits>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <unistd.h>
 
@@ -153,7 +153,8 @@ void Analytics::Recover() {
   } else if (failure == ReadFailure::Unusable) {
     const std::string aside = MoveAside(statePath_);
     Log().Warning("analytics: " + statePath_ + " is damaged (" + error + "); " +
-                  (aside.empty() ? "" : "kept as " + aside + "; ") + "every event of the journal will be sent again");
+                  (aside.empty() ? "" : "kept as " + aside + "; ") +
+                  "every event of the journal will be sent again");
   } else if (!error.empty()) {
     Log().Warning("analytics: " + error);
   }
@@ -181,7 +182,8 @@ std::optional<std::uint64_t> LeadingSeq(std::string_view line) {
   std::uint64_t seq = 0;
   const char* first = line.data() + kLead.size();
   const auto [end, ec] = std::from_chars(first, line.data() + line.size(), seq);
-  if (ec != std::errc() || end == first || end == line.data() + line.size() || *end != ',') return std::nullopt;
+  if (ec != std::errc() || end == first || end == line.data() + line.size() || *end != ',')
+    return std::nullopt;
   return seq;
 }
 
@@ -428,7 +430,8 @@ void Analytics::Record(std::string_view name, const std::vector<Parameter>& para
 void Analytics::AppendLocked(std::string_view name, const std::vector<Parameter>& parameters,
                              const std::string& invalid, std::int64_t timeMillis) {
   Json params = Json::object();
-  for (const Parameter& p : parameters) std::visit([&](const auto& v) { params[p.Name()] = v; }, p.GetValue());
+  for (const Parameter& p : parameters)
+    std::visit([&](const auto& v) { params[p.Name()] = v; }, p.GetValue());
   Json line = Json::object();
   line["seq"] = ++lastSeq_;
   line["time_ms"] = timeMillis;

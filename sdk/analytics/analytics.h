@@ -111,7 +111,7 @@ class Analytics {
  private:
   struct Unsent {
     std::uint64_t seq;
-    std::string line;  // the journal's line, without its newline
+    std::string line;          // the journal's line, without its newline
     std::int64_t dropped = 0;  // for an events_dropped event, the events it stands for
   };
   // Makes room for a tenth of the backlog more once it is over; under mutex_.
@@ -122,9 +122,9 @@ class Analytics {
   void OpenJournal(bool endsWithNewline);
   void Record(std::string_view name, const std::vector<Parameter>& parameters);
   // Journals one event and keeps it for the collector unless `invalid` names what is wrong; under mutex_.
-  void AppendLocked(std::string_view name, const std::vector<Parameter>& parameters, const std::string& invalid,
-                    std::int64_t timeMillis);
-  void Compact();  // the service's thread
+  void AppendLocked(std::string_view name, const std::vector<Parameter>& parameters,
+                    const std::string& invalid, std::int64_t timeMillis);
+  void Compact();                           // the service's thread
   void RequestUpload(double delaySeconds);  // the service's thread
   void Upload();                            // the service's thread
   void OnUploadAnswer(std::uint64_t lastSeq, std::size_t count, const HttpResponse& response);
@@ -142,7 +142,7 @@ class Analytics {
   mutable std::mutex mutex_;  // the journal's end, the sequence and the queue
   std::uint64_t lastSeq_ = 0;
   std::uint64_t acceptedSeq_ = 0;
-  std::deque<Unsent> unsent_;  // not yet accepted, oldest first; kept also without a collector
+  std::deque<Unsent> unsent_;     // not yet accepted, oldest first; kept also without a collector
   std::size_t journalLines_ = 0;  // lines in the journal file
   bool compactScheduled_ = false;
 

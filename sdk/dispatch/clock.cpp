@@ -35,7 +35,8 @@ SimClock::SimClock(std::int64_t startUnixMillis) : startUnixMillis_(startUnixMil
 
 SimClock::~SimClock() {
   std::lock_guard lock(mutex_);
-  ENGINE_ASSERT(schedulers_.empty(), "SimClock destroyed while schedulers still run on it: destroy the SDKs first");
+  ENGINE_ASSERT(schedulers_.empty(),
+                "SimClock destroyed while schedulers still run on it: destroy the SDKs first");
 }
 
 double SimClock::Now() const {
@@ -51,7 +52,8 @@ std::int64_t SimClock::UnixMillis(double t) const {
 void SimClock::RunUntil(double t) {
   {
     std::lock_guard lock(mutex_);
-    ENGINE_ASSERT(!running_, "SimClock::RunUntil called from inside an SDK task: only the frame loop may move time");
+    ENGINE_ASSERT(!running_,
+                  "SimClock::RunUntil called from inside an SDK task: only the frame loop may move time");
     now_ = std::max(now_, t);
     t = now_;
     running_ = true;

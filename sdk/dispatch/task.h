@@ -41,7 +41,8 @@ class Task {
   template <class U = T>
   requires(!std::is_void_v<U>) const U& Result() const {
     std::lock_guard lock(state_->mutex);
-    ENGINE_ASSERT(state_->status == Status::Completed, "Task::Result read before the task completed successfully");
+    ENGINE_ASSERT(state_->status == Status::Completed,
+                  "Task::Result read before the task completed successfully");
     return *state_->result;
   }
 

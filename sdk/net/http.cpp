@@ -5,9 +5,9 @@
 #include "sdk/dispatch/scheduler.h"
 #include "sdk/net/http_reader.h"
 
-#include <algorithm>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -104,11 +104,12 @@ HttpResponse PerformPlain(const HttpRequest& request, const Url& url) {
   }
 
   const bool defaultPort = (url.scheme == "http" && url.port == 80);
-  std::string out = request.method + " " + url.path + " HTTP/1.1\r\nHost: " +
-                    (defaultPort ? url.host : where) + "\r\nConnection: close\r\nAccept: */*\r\n";
+  std::string out = request.method + " " + url.path +
+                    " HTTP/1.1\r\nHost: " + (defaultPort ? url.host : where) +
+                    "\r\nConnection: close\r\nAccept: */*\r\n";
   if (request.method == "POST") {
-    out += "Content-Type: " + request.contentType + "\r\nContent-Length: " + std::to_string(request.body.size()) +
-           "\r\n\r\n" + request.body;
+    out += "Content-Type: " + request.contentType +
+           "\r\nContent-Length: " + std::to_string(request.body.size()) + "\r\n\r\n" + request.body;
   } else {
     out += "\r\n";
   }

@@ -27,7 +27,8 @@ bool HasToken(std::string_view list, std::string_view token) {
 }  // namespace
 
 std::string HeaderLimitFault(std::size_t count, std::size_t bytes, const HttpLimits& limits) {
-  if (count > limits.maxHeaders) return "the answer has more than " + std::to_string(limits.maxHeaders) + " headers";
+  if (count > limits.maxHeaders)
+    return "the answer has more than " + std::to_string(limits.maxHeaders) + " headers";
   if (bytes > limits.maxHeaderBytes)
     return "the answer's headers are longer than " + std::to_string(limits.maxHeaderBytes) + " bytes";
   return "";
@@ -70,7 +71,8 @@ bool HttpAnswerReader::ParseHead() {
       Fail("the answer has a malformed header");
       return false;
     }
-    response_.headers.emplace_back(std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1))));
+    response_.headers.emplace_back(std::string(line.substr(0, colon)),
+                                   std::string(Trim(line.substr(colon + 1))));
   }
   if (status < 200) {  // an interim answer (100 Continue): the real one follows
     head_.clear();
@@ -121,7 +123,8 @@ HttpAnswerReader::State HttpAnswerReader::Feed(std::string_view bytes) {
     switch (part_) {
       case Part::Head: {
         const std::size_t before = head_.size();
-        const std::size_t take = std::min(bytes.size(), limits_.maxHeaderBytes + 1 - std::min(before, limits_.maxHeaderBytes));
+        const std::size_t take =
+            std::min(bytes.size(), limits_.maxHeaderBytes + 1 - std::min(before, limits_.maxHeaderBytes));
         head_.append(bytes.substr(0, take));
         const std::size_t end = head_.find("\r\n\r\n", before >= 3 ? before - 3 : 0);
         if (end == std::string::npos) {

@@ -4,8 +4,8 @@
 #include "engine/core/log.h"
 #include "sdk/dispatch/clock.h"
 #include "sdk/net/http.h"
-#include "sdk/storage/atomic_file.h"
 #include "sdk/remote_config/tuning_document.h"
+#include "sdk/storage/atomic_file.h"
 
 #include <cmath>
 #include <ctime>
@@ -65,7 +65,8 @@ void RemoteConfig::LoadActivated() {
   if (text) {
     values = ParseStoredValues(*text, &why);
   } else if (failure != ReadFailure::Unusable) {
-    if (failure == ReadFailure::Failed) Log().Warning("remote config: " + why + "; starting without activated values");
+    if (failure == ReadFailure::Failed)
+      Log().Warning("remote config: " + why + "; starting without activated values");
     return;
   }
   if (!values) {
@@ -215,8 +216,7 @@ bool RemoteConfig::Activate() {
     if (fetchedGeneration_ == activeGeneration_) return false;
     active_ = fetched_;
     activeGeneration_ = fetchedGeneration_;
-    if (!options_.dataDir.empty())
-      content = StoredValuesText(active_);
+    if (!options_.dataDir.empty()) content = StoredValuesText(active_);
   }
   if (!content.empty()) {
     std::string error;

@@ -91,7 +91,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
   return true;
 }
 
-int OpenRegularFile(const std::string& path, const ReadRules& rules, std::string* error, ReadFailure* failure) {
+int OpenRegularFile(const std::string& path, const ReadRules& rules, std::string* error,
+                    ReadFailure* failure) {
   // Non-blocking: opening a FIFO would otherwise wait for a writer before the test below turns it away.
   const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (rules.followLinks ? 0 : O_NOFOLLOW);
   int fd;

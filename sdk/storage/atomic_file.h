@@ -40,7 +40,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string* e
 
 // Opens a regular file for reading on the same rules (the caller reads it in pieces and closes it);
 // -1 on failure.
-int OpenRegularFile(const std::string& path, const ReadRules& rules, std::string* error, ReadFailure* failure);
+int OpenRegularFile(const std::string& path, const ReadRules& rules, std::string* error,
+                    ReadFailure* failure);
 
 // Renames a damaged file aside (`path` + ".damaged", replacing an older one) so that it is kept for
 // inspection and the next write starts clean; a link is moved as a link. Returns the new name, or

@@ -1,24 +1,24 @@
 // Heap allocations made by frames once a run is going (the goal is none): the SDK services' per-frame
 // pump alone, and a whole headless frame of a level at combo 5 with both lanes full. Counts, not times.
 // This program replaces operator new, so it is left out of the sanitizer build.
-#include <atomic>
-#include <chrono>
-#include <string>
-#include <thread>
-
-#include <gtest/gtest.h>
-
 #include "app/services_setup.h"
 #include "app/session.h"
-#include "tests/alloc/alloc_count.h"
-#include "bench/common/combo5_run.h"
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/run_log.h"
 #include "game/scoring/score_manager.h"
 #include "sdk/dispatch/clock.h"
+
+#include "bench/common/combo5_run.h"
+#include "tests/alloc/alloc_count.h"
 #include "tests/support/temp_dir.h"
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -61,7 +61,8 @@ TEST(FrameAllocations, AFrameOfALevelAtComboFiveAllocatesNothing) {
   ASSERT_TRUE(session.Init(&error)) << error;
   // The headless device records buzzes for tests to read; that record's growth (a doubling now and
   // then, up to its cap) is the recorder's, not the frame's, so it is reserved here.
-  auto* device = dynamic_cast<engine::RecordingPlatform*>(session.engine().container().Resolve<engine::PlatformServices>());
+  auto* device = dynamic_cast<engine::RecordingPlatform*>(
+      session.engine().container().Resolve<engine::PlatformServices>());
   ASSERT_NE(device, nullptr);
   device->vibrations.reserve(1 << 16);
   for (int i = 0; i < bench::kFramesToCombo5; ++i) ASSERT_TRUE(session.Step());
@@ -86,7 +87,9 @@ class GatedFileOps final : public engine::FileOps {
     --waiting;
     return real_.OpenForWrite(path, fd);
   }
-  int Write(int fd, std::string_view data, std::size_t* written) override { return real_.Write(fd, data, written); }
+  int Write(int fd, std::string_view data, std::size_t* written) override {
+    return real_.Write(fd, data, written);
+  }
   int Fsync(int fd) override { return real_.Fsync(fd); }
   int Close(int fd) override { return real_.Close(fd); }
   int Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
@@ -105,7 +108,8 @@ TEST(FrameAllocations, SnapshotsOfTheStoreForTheWriterAllocateNothing) {
   GatedFileOps ops;
   engine::PreferenceStore store(dir.path, ops);
   store.Load();
-  for (int i = 0; i < 40; ++i) store.SetString("Key" + std::to_string(i) + "IsUnlocked", "value " + std::to_string(i));
+  for (int i = 0; i < 40; ++i)
+    store.SetString("Key" + std::to_string(i) + "IsUnlocked", "value " + std::to_string(i));
   store.SetInt("Money", 0);
   int balance = 0;
   store.AddBeforeSave([&] { store.SetInt("Money", balance); });  // a wallet's hook

@@ -1,22 +1,21 @@
 // Heap allocations of frames in the window (Xvfb, Mesa's software renderer): play, drawing and the
 // swap, on every thread, once a level is under way. Counts, not times; each test starts its own Xvfb.
-#include <unistd.h>
-
-#include <algorithm>
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "app/session.h"
-#include "tests/alloc/alloc_count.h"
-#include "bench/common/combo5_run.h"
 #include "engine/engine.h"
 #include "game/core/run_log.h"
 #include "game/level/pool_manager.h"
 #include "game/scoring/score_manager.h"
 #include "platform/sdl/windowed_loop.h"
+
+#include "bench/common/combo5_run.h"
+#include "tests/alloc/alloc_count.h"
 #include "tests/support/temp_dir.h"
 #include "tools/xvfb_display.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -30,8 +29,9 @@ bool RunStarted(const RunLog& log) {
                      [](const RunEvent& e) { return e.type == RunEventType::RunStarted; });
 }
 bool Finished(const RunLog& log) {
-  return std::any_of(log.events().rbegin(), log.events().rend(),
-                     [](const RunEvent& e) { return e.type == RunEventType::Finish || e.type == RunEventType::GameOver; });
+  return std::any_of(log.events().rbegin(), log.events().rend(), [](const RunEvent& e) {
+    return e.type == RunEventType::Finish || e.type == RunEventType::GameOver;
+  });
 }
 
 bool FinishLaid(app::Session& session) {

@@ -1,8 +1,8 @@
 // The command line and input scripts: good input parses, bad input names what is wrong.
-#include <gtest/gtest.h>
-
 #include "app/options.h"
 #include "app/script.h"
+
+#include <gtest/gtest.h>
 
 TEST(Options, GoodAndBadCommandLines) {
   auto ok = app::ParseOptions({"--headless", "--seed", "7", "--frames", "600", "--data-dir", "/tmp/x"});
@@ -12,9 +12,16 @@ TEST(Options, GoodAndBadCommandLines) {
   EXPECT_EQ(ok.options.frames, 600);
   EXPECT_EQ(ok.options.dataDir, "/tmp/x");
 
-  const std::vector<std::vector<std::string>> bad = {
-      {"--bogus"}, {"--seed"}, {"--seed", "-1"}, {"--seed", "12x"}, {"--frames", "-5"}, {"--frames", ""},
-      {"--max-seconds", "nan"}, {"--max-seconds", "inf"}, {"--data-dir"}, {"--seed", "99999999999999999999999"}};
+  const std::vector<std::vector<std::string>> bad = {{"--bogus"},
+                                                     {"--seed"},
+                                                     {"--seed", "-1"},
+                                                     {"--seed", "12x"},
+                                                     {"--frames", "-5"},
+                                                     {"--frames", ""},
+                                                     {"--max-seconds", "nan"},
+                                                     {"--max-seconds", "inf"},
+                                                     {"--data-dir"},
+                                                     {"--seed", "99999999999999999999999"}};
   for (const auto& args : bad) {
     auto r = app::ParseOptions(args);
     EXPECT_FALSE(r.error.empty()) << args[0];
@@ -25,8 +32,8 @@ TEST(Options, GoodAndBadCommandLines) {
 TEST(Script, StepsSortedByTimeAndErrorsNameTheLine) {
   app::Script s;
   std::string error;
-  ASSERT_TRUE(app::ParseScript("# a run\n2 release right\n0.5 press right  # hold\n1 key space down\n3 tap start\n",
-                               &s, &error))
+  ASSERT_TRUE(app::ParseScript(
+      "# a run\n2 release right\n0.5 press right  # hold\n1 key space down\n3 tap start\n", &s, &error))
       << error;
   ASSERT_EQ(s.steps.size(), 4u);
   EXPECT_EQ(s.steps[0].action, app::ScriptStep::Action::Press);

@@ -10,26 +10,25 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/platform/platform_services.h"
+#include "game/audio/sound_player_template.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/run_log.h"
 #include "game/core/signals.h"
+#include "game/flow/project_installer.h"
+#include "game/level/catalogue_loader.h"
 #include "game/level/level_aim.h"
 #include "game/services/ads_manager.h"
 #include "game/services/analytics_helper.h"
-#include "game/core/config.h"
 #include "game/services/config_loader.h"
 #include "game/services/service_bootstrap.h"
+#include "game/services/services_template.h"
 #include "sdk/dispatch/clock.h"
+#include "sdk/settings/game_settings.h"
 
 #include "tests/game/services/local_server.h"
 #include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
-
-#include "game/flow/project_installer.h"
-#include "game/level/catalogue_loader.h"
-#include "game/audio/sound_player_template.h"
-#include "game/services/services_template.h"
-#include "sdk/settings/game_settings.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 TEST(WindowOptions, ScreenshotAndWindowSizeAreCheckedUpFront) {
-  const auto ok = app::ParseOptions({"--bot", "--screenshot", "a.png", "--frames", "300", "--window-size", "450x1050"});
+  const auto ok =
+      app::ParseOptions({"--bot", "--screenshot", "a.png", "--frames", "300", "--window-size", "450x1050"});
   ASSERT_TRUE(ok.error.empty()) << ok.error;
   EXPECT_EQ(ok.options.screenshotFile, "a.png");
   EXPECT_EQ(ok.options.frames, 300);

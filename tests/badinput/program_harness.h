@@ -2,14 +2,14 @@
 // so that a bad-input case can say exactly what the program printed, how it ended and what it changed.
 #pragma once
 
+#include "tests/support/program.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <vector>
-
-#include "tests/support/program.h"
 
 namespace badinput {
 

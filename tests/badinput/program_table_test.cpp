@@ -10,9 +10,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <vector>
-
 #include <sys/stat.h>
+#include <vector>
 
 namespace badinput {
 namespace {
@@ -301,8 +300,10 @@ TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOne
     ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
   };
   const std::vector<Case> cases = {
-      {"tuning linked out", "remote_config.json", linkTo(""), "remote_config.json is damaged (a link, which is not followed)"},
-      {"tuning linked to /dev/zero", "remote_config.json", linkTo("/dev/zero"), "remote_config.json is damaged (a link"},
+      {"tuning linked out", "remote_config.json", linkTo(""),
+       "remote_config.json is damaged (a link, which is not followed)"},
+      {"tuning linked to /dev/zero", "remote_config.json", linkTo("/dev/zero"),
+       "remote_config.json is damaged (a link"},
       {"tuning a FIFO", "remote_config.json", fifo, "remote_config.json is damaged (not a regular file)"},
       {"tuning a folder", "remote_config.json",
        [](const std::string& p, const std::string&) {
@@ -311,10 +312,13 @@ TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOne
        },
        "remote_config.json is damaged (not a regular file)"},
       {"journal linked out", "analytics.jsonl", linkTo(""), "analytics.jsonl is damaged (a link"},
-      {"journal linked to /dev/zero", "analytics.jsonl", linkTo("/dev/zero"), "analytics.jsonl is damaged (a link"},
+      {"journal linked to /dev/zero", "analytics.jsonl", linkTo("/dev/zero"),
+       "analytics.jsonl is damaged (a link"},
       {"journal a FIFO", "analytics.jsonl", fifo, "analytics.jsonl is damaged (not a regular file)"},
-      {"upload state linked out", "analytics_upload.json", linkTo(""), "analytics_upload.json is damaged (a link"},
-      {"upload state a FIFO", "analytics_upload.json", fifo, "analytics_upload.json is damaged (not a regular file)"},
+      {"upload state linked out", "analytics_upload.json", linkTo(""),
+       "analytics_upload.json is damaged (a link"},
+      {"upload state a FIFO", "analytics_upload.json", fifo,
+       "analytics_upload.json is damaged (not a regular file)"},
       // Both files are written at this launch (a new upload state, the fetched tuning activated).
       {"links at the temporary names", "analytics_upload.json",
        [](const std::string& p, const std::string& outside) {
@@ -340,9 +344,9 @@ TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOne
     testsupport::ProgramOptions limits;
     limits.memoryLimitBytes = kMemoryLimit;
     limits.timeoutSeconds = 20;
-    const Outcome o = RunGame({"--headless", "--bot", "--frames", "150", "--data-dir", data, "--remote-config",
-                                  server.Url("/t.json")},
-                                 limits);
+    const Outcome o = RunGame({"--headless", "--bot", "--frames", "150", "--data-dir", data,
+                               "--remote-config", server.Url("/t.json")},
+                              limits);
     const std::string& log = o.err;
     ASSERT_TRUE(o.status >= 0 && o.status < 128) << "ended by a signal or the time limit: " << o.Describe();
     EXPECT_EQ(o.status, 0) << log;
@@ -367,18 +371,25 @@ TEST(ProgramBadInput, PlantedLinksFifosAndDevicesAmongTheSdkFilesAreRefusedOnOne
 TEST(ProgramBadInput, WrongTypedStoredValuesAreNamedAndTheFileKeptAside) {
   struct Case {
     const char* what;
-    std::string values;                 // inside {"format":1,"values":{...}}
-    std::vector<std::string> named;     // keys that must each be named in exactly one line
-    int level;                          // the level the run plays
+    std::string values;              // inside {"format":1,"values":{...}}
+    std::vector<std::string> named;  // keys that must each be named in exactly one line
+    int level;                       // the level the run plays
   };
   const std::vector<Case> cases = {
       {"whole numbers written with a fraction part", R"("Level":3.0,"Money":120.0,"Music":1e0)", {}, 3},
       {"a level of 40.0 and coins as a string", R"("Level":40.0,"Money":"9000")", {"Money"}, 40},
-      {"a fraction, a bool, a list, null", R"("Level":2,"Money":1.5,"Music":true,"Sounds":[1],"Vibration":null)",
-       {"Money", "Music", "Sounds", "Vibration"}, 2},
-      {"numbers beyond 32 bits", R"("Level":-4294967296,"Money":4294967296,"BestScore":1e300)",
-       {"Level", "Money", "BestScore"}, 1},
-      {"a level as a string, a skin name as a number", R"("Level":"three","ShopKnife":7)", {"Level", "ShopKnife"}, 1},
+      {"a fraction, a bool, a list, null",
+       R"("Level":2,"Money":1.5,"Music":true,"Sounds":[1],"Vibration":null)",
+       {"Money", "Music", "Sounds", "Vibration"},
+       2},
+      {"numbers beyond 32 bits",
+       R"("Level":-4294967296,"Money":4294967296,"BestScore":1e300)",
+       {"Level", "Money", "BestScore"},
+       1},
+      {"a level as a string, a skin name as a number",
+       R"("Level":"three","ShopKnife":7)",
+       {"Level", "ShopKnife"},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -389,7 +400,8 @@ TEST(ProgramBadInput, WrongTypedStoredValuesAreNamedAndTheFileKeptAside) {
     const std::string report = dir.File("report.json");
     const Outcome o = RunGame({"--headless", "--frames", "150", "--data-dir", data, "--report", report});
     EXPECT_EQ(o.status, 0) << o.err;
-    for (const std::string& key : c.named) EXPECT_EQ(o.CountErr("\"" + key + "\" holds"), 1) << key << "\n" << o.err;
+    for (const std::string& key : c.named)
+      EXPECT_EQ(o.CountErr("\"" + key + "\" holds"), 1) << key << "\n" << o.err;
     EXPECT_EQ(o.CountErr(" holds "), static_cast<int>(c.named.size())) << o.err;
     if (c.named.empty()) {
       EXPECT_FALSE(fs::exists(data + "/prefs.json.damaged"));
@@ -413,7 +425,8 @@ TEST(ProgramBadInput, LinksPlantedInTheDataFolderAreNotFollowed) {
     int level;  // the level the run plays (status 0)
   };
   const std::vector<Case> cases = {
-      {"prefs.json", "prefs.json", "prefs.json (it is a link, which is not followed); loaded the backup", 0, 2},
+      {"prefs.json", "prefs.json", "prefs.json (it is a link, which is not followed); loaded the backup", 0,
+       2},
       {"the backup", "prefs.json.bak", "", 0, 3},
       {"an old temp file", "prefs.json.tmp", "", 0, 3},
       {"the folder's lock", "twinchop.lock", "twinchop.lock is a link", 2, 0},
@@ -430,8 +443,8 @@ TEST(ProgramBadInput, LinksPlantedInTheDataFolderAreNotFollowed) {
     // Long enough for the level's start and a save as it goes: the shop is opened and closed.
     const std::string script = dir.File("s.txt");
     WriteBytes(script, "2.5 tap dev_add_coins\n");
-    const Outcome o = RunGame({"--headless", "--dev", "--frames", "200", "--data-dir", data, "--script", script,
-                                  "--report", report});
+    const Outcome o = RunGame({"--headless", "--dev", "--frames", "200", "--data-dir", data, "--script",
+                               script, "--report", report});
     EXPECT_EQ(o.status, c.status) << o.err;
     if (*c.logged) {
       EXPECT_EQ(o.CountErr(c.logged), 1) << o.err;
@@ -489,7 +502,7 @@ TEST(ProgramBadInput, UnreadableTuningDocumentsKeepTheStoredValues) {
     const std::string data = SeededFolder(dir);
     const std::string report = dir.File("report.json");
     const Outcome o = RunGame({"--headless", "--frames", "200", "--data-dir", data, "--remote-config",
-                                  server.Url(paths[i]), "--report", report});
+                               server.Url(paths[i]), "--report", report});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.CountErr("remote config: "), 1) << o.err;
     EXPECT_EQ(o.CountErr(c.logged), 1) << o.err;
@@ -533,7 +546,8 @@ TEST(ProgramBadInput, WrongTypedAndSenselessTuningValuesAreRefusedAndPlayedThrou
        R"("ContinousFruitEndGoalPercent":-1,"MinComboStartSpeedParticle":-2147483648})",
        "25", 0, 11},
       {R"({"CoinBonusEachLevel":2147483647,"CoinPerUnlock":-100,"CoinPerReward":-1000})", "25", 0, 3},
-      {R"({"CoinPerReward":4294967297,"MinSpeed":3,"MaxSpeed":7,"LevelGoal":60,"MaxGoal":400})", "3.5", 80, 0},
+      {R"({"CoinPerReward":4294967297,"MinSpeed":3,"MaxSpeed":7,"LevelGoal":60,"MaxGoal":400})", "3.5", 80,
+       0},
   };
   servicetest::LocalServer server;
   for (size_t i = 0; i < cases.size(); ++i)
@@ -548,7 +562,7 @@ TEST(ProgramBadInput, WrongTypedAndSenselessTuningValuesAreRefusedAndPlayedThrou
     const std::string report = dir.File("report.json");
     const Outcome o =
         RunGame({"--headless", "--bot", "--max-seconds", cases[i].seconds, "--data-dir", dir.File("data"),
-                    "--remote-config", server.Url("/t" + std::to_string(i) + ".json"), "--report", report});
+                 "--remote-config", server.Url("/t" + std::to_string(i) + ".json"), "--report", report});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.CountErr("Remote data loaded and ready"), 1) << o.err;
     const json r = ReadReport(report);

@@ -2,10 +2,10 @@
 // a save creates the store's temp file.
 #pragma once
 
+#include "tests/support/program.h"
+
 #include <chrono>
 #include <string>
-
-#include "tests/support/program.h"
 
 namespace crash {
 

@@ -17,14 +17,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <csignal>
-#include <memory>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -301,7 +301,8 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
     // What the kill left in the folder: a save cut short leaves its temp file, and between its renames
     // the backup without the main file.
     const std::set<std::string> tempAfter = TempFilesOf(dir);
-    inTemp += std::any_of(tempAfter.begin(), tempAfter.end(), [&](const std::string& n) { return !tempBefore.count(n); });
+    inTemp += std::any_of(tempAfter.begin(), tempAfter.end(),
+                          [&](const std::string& n) { return !tempBefore.count(n); });
     betweenRenames += !fs::exists(dir + "/" + std::string(PreferenceStore::kMainName)) &&
                       fs::exists(dir + "/" + std::string(PreferenceStore::kBackupName));
 
@@ -343,9 +344,10 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
       if (heldThen < held.size()) {
         bool found = false;
         for (std::size_t i = heldThen; i < held.size() && !found; ++i) found = held[i].doc == now.doc;
-        ASSERT_TRUE(found) << "lost what changed at least " << kMayLose.count() << " ms before the kill\nheld then: "
-                           << held[heldThen].doc << "\nstored: " << now.doc << "\nstates held later: "
-                           << held.size() - 1 - heldThen;
+        ASSERT_TRUE(found) << "lost what changed at least " << kMayLose.count()
+                           << " ms before the kill\nheld then: " << held[heldThen].doc
+                           << "\nstored: " << now.doc
+                           << "\nstates held later: " << held.size() - 1 - heldThen;
         freshKept += heldThen >= changesBefore;
       }
     }
@@ -359,8 +361,10 @@ TEST(SessionKill, StoredProgressSurvivesKillsAtAnyMoment) {
   }
 
   std::printf(
-      "[          ] TWINCHOP_CRASH_SEED=%llu: %d sessions, %d killed, %d played to the end; %d saves cut short "
-      "(%d of them between the renames, %d after their journal entry); %d loads from the backup; %zu saves in "
+      "[          ] TWINCHOP_CRASH_SEED=%llu: %d sessions, %d killed, %d played to the end; %d saves cut "
+      "short "
+      "(%d of them between the renames, %d after their journal entry); %d loads from the backup; %zu saves "
+      "in "
       "all, %zu states held; %d kills kept a state of their own session held 300 ms before; level %d -> %d; "
       "%.0f s\n",
       static_cast<unsigned long long>(seed), killed + endedAlone, killed, endedAlone, inTemp, betweenRenames,
@@ -424,8 +428,8 @@ TEST(SavedSession, StopSignalsSaveAndExitCleanly) {
     const std::string output = scratch.path + "/output.txt";
     ChildProcess child;
     std::string error;
-    ASSERT_TRUE(child.Start({TWINCHOP_BINARY, "--headless", "--bot", "--levels", "40", "--max-seconds", "6000",
-                             "--seed", "3", "--data-dir", dir, "--report", report},
+    ASSERT_TRUE(child.Start({TWINCHOP_BINARY, "--headless", "--bot", "--levels", "40", "--max-seconds",
+                             "6000", "--seed", "3", "--data-dir", dir, "--report", report},
                             {}, output, &error))
         << error;
     // Well into the run: a level won and the next one under way.
@@ -458,12 +462,13 @@ TEST(SavedSession, ASecondCopyOnTheSameFolderRefusesToStart) {
   const std::string journal = scratch.path + "/journal";
   ChildProcess first;
   std::string error;
-  ASSERT_TRUE(first.Start({TWINCHOP_BINARY, "--headless", "--bot", "--levels", "40", "--max-seconds", "6000",
-                           "--data-dir", dir},
-                          {{engine::JournalingFileOps::kEnvironmentVariable, journal}}, output, &error))
+  ASSERT_TRUE(first.Start(
+      {TWINCHOP_BINARY, "--headless", "--bot", "--levels", "40", "--max-seconds", "6000", "--data-dir", dir},
+      {{engine::JournalingFileOps::kEnvironmentVariable, journal}}, output, &error))
       << error;
   const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (Clock::now() < deadline && !fs::exists(dir + "/prefs.json")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (Clock::now() < deadline && !fs::exists(dir + "/prefs.json"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(dir + "/prefs.json")) << ReadText(output);
 
   std::vector<std::unique_ptr<ChildProcess>> others;

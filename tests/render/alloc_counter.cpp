@@ -2,5 +2,7 @@
 #include "bench/common/alloc_counter.h"
 
 namespace render_test {
-long long Allocations() { return bench::Allocations(); }
+long long Allocations() {
+  return bench::Allocations();
+}
 }  // namespace render_test

@@ -8,7 +8,8 @@
 namespace {
 
 uint8_t AlphaAt(const gles::SpriteAtlas& atlas, const gles::SpriteRect& r, int dx, int dy) {
-  return atlas.pixels()[(static_cast<size_t>(r.y + dy) * gles::SpriteAtlas::kSize + static_cast<size_t>(r.x + dx)) * 4 + 3];
+  return atlas.pixels()
+      [(static_cast<size_t>(r.y + dy) * gles::SpriteAtlas::kSize + static_cast<size_t>(r.x + dx)) * 4 + 3];
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ TEST(FontAtlas, BakesTheHudsCharactersAndStandsInForMissingOnes) {
   int inside = 0, outside = 0;
   for (int y = 0; y < zero.h; ++y)
     for (int x = 0; x < zero.w; ++x) {
-      const uint8_t v = font.pixels()[static_cast<size_t>(zero.y + y) * static_cast<size_t>(font.width()) + static_cast<size_t>(zero.x + x)];
+      const uint8_t v = font.pixels()[static_cast<size_t>(zero.y + y) * static_cast<size_t>(font.width()) +
+                                      static_cast<size_t>(zero.x + x)];
       (v > 128 ? inside : outside)++;
     }
   EXPECT_GT(inside, 20);
@@ -49,8 +51,8 @@ TEST(SpriteAtlas, DrawsTheNamedSpritesInsideTheirCells) {
   gles::SpriteAtlas atlas;
   atlas.Init(font);
   const int c = gles::SpriteAtlas::kCell;
-  for (const char* name : {"circle", "star", "coin", "heart", "check", "close", "play", "pause", "settings", "lock", "video",
-                           "combo_1", "combo_2", "combo_3", "combo_4", "combo_5"}) {
+  for (const char* name : {"circle", "star", "coin", "heart", "check", "close", "play", "pause", "settings",
+                           "lock", "video", "combo_1", "combo_2", "combo_3", "combo_4", "combo_5"}) {
     SCOPED_TRACE(name);
     const gles::SpriteRect* r = atlas.Find(name);
     ASSERT_NE(r, nullptr);
@@ -64,10 +66,13 @@ TEST(SpriteAtlas, DrawsTheNamedSpritesInsideTheirCells) {
   // The badges heat up: combo 5's centre is redder than combo 1's.
   auto centre = [&](const char* name) {
     const gles::SpriteRect* r = atlas.Find(name);
-    const size_t i = (static_cast<size_t>(r->y + c * 3 / 4) * gles::SpriteAtlas::kSize + static_cast<size_t>(r->x + c / 2)) * 4;
+    const size_t i = (static_cast<size_t>(r->y + c * 3 / 4) * gles::SpriteAtlas::kSize +
+                      static_cast<size_t>(r->x + c / 2)) *
+                     4;
     return std::pair<int, int>(atlas.pixels()[i], atlas.pixels()[i + 2]);
   };
-  EXPECT_GT(centre("combo_5").first - centre("combo_5").second, centre("combo_1").first - centre("combo_1").second + 60);
+  EXPECT_GT(centre("combo_5").first - centre("combo_5").second,
+            centre("combo_1").first - centre("combo_1").second + 60);
   // A reserved cell is found again by its name and does not take an existing sprite's place.
   const gles::SpriteRect* icon = atlas.Reserve("fruit_test");
   ASSERT_NE(icon, nullptr);

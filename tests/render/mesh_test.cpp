@@ -2,19 +2,17 @@
 // culling), fruit pieces that are the slabs of their fruit with cut faces only between pieces (none in
 // the closed version) and fewer triangles at each coarser level of detail, knives for
 // every shape in both hands and broken, and props the size of their volumes.
+#include "game/core/game_layout.h"
+#include "game/level/level_layout.h"
+#include "game/level/skin.h"
+#include "game/level/sliceable_data.h"
+#include "game/view/model_looks.h"
 #include "platform/gles/fruit_mesh.h"
 #include "platform/gles/knife_mesh.h"
 #include "platform/gles/prop_meshes.h"
 
-#include "game/level/level_layout.h"
-#include "game/level/skin.h"
-#include "game/level/sliceable_data.h"
-#include "game/core/game_layout.h"
-#include "game/view/model_looks.h"
-
-#include <gtest/gtest.h>
-
 #include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
@@ -53,10 +51,11 @@ struct FruitCase {
 }  // namespace
 
 TEST(FruitMesh, PiecesAreTheSlabsOfTheFruitWithCutFacesBetweenThem) {
-  const FruitCase cases[] = {{FruitShape::Sphere, {0.5f, 0.5f, 0.5f}, 2},      {FruitShape::Ellipsoid, {0.6f, 0.5f, 0.7f}, 4},
-                             {FruitShape::Banana, {0.25f, 0.25f, 0.8f}, 3},    {FruitShape::Pear, {0.42f, 0.6f, 0.42f}, 2},
-                             {FruitShape::Cone, {0.3f, 0.35f, 0.3f}, 2},       {FruitShape::Cylinder, {0.45f, 0.8f, 0.45f}, 3},
-                             {FruitShape::Sphere, {0.5f, 0.5f, 0.5f}, 1}};
+  const FruitCase cases[] = {
+      {FruitShape::Sphere, {0.5f, 0.5f, 0.5f}, 2},   {FruitShape::Ellipsoid, {0.6f, 0.5f, 0.7f}, 4},
+      {FruitShape::Banana, {0.25f, 0.25f, 0.8f}, 3}, {FruitShape::Pear, {0.42f, 0.6f, 0.42f}, 2},
+      {FruitShape::Cone, {0.3f, 0.35f, 0.3f}, 2},    {FruitShape::Cylinder, {0.45f, 0.8f, 0.45f}, 3},
+      {FruitShape::Sphere, {0.5f, 0.5f, 0.5f}, 1}};
   for (const FruitCase& c : cases) {
     size_t finer = ~size_t{0};  // triangles of the level before, with cut faces
     for (int level = 0; level < gles::kFruitDetailLevels * 2; ++level) {
@@ -86,8 +85,9 @@ TEST(FruitMesh, PiecesAreTheSlabsOfTheFruitWithCutFacesBetweenThem) {
         const float slab = c.size.z / static_cast<float>(c.pieces);
         const float z0 = -c.size.z * 0.5f + slab * static_cast<float>(k);
         const float zLo = m.BoundsMin().z, zHi = m.BoundsMax().z;
-        const bool decorated = k == c.pieces / 2 && (c.shape == FruitShape::Cone || c.shape == FruitShape::Cylinder ||
-                                                    c.shape == FruitShape::Pear);
+        const bool decorated =
+            k == c.pieces / 2 &&
+            (c.shape == FruitShape::Cone || c.shape == FruitShape::Cylinder || c.shape == FruitShape::Pear);
         if (!decorated) {
           EXPECT_GE(zLo, z0 - 1e-3f) << "piece " << k;
           EXPECT_LE(zHi, z0 + slab + 1e-3f) << "piece " << k;
@@ -108,8 +108,8 @@ TEST(FruitMesh, PiecesAreTheSlabsOfTheFruitWithCutFacesBetweenThem) {
 }
 
 TEST(KnifeMesh, EveryShapeInBothHandsWholeAndBroken) {
-  for (KnifeShape shape : {KnifeShape::Chef, KnifeShape::Cleaver, KnifeShape::Santoku, KnifeShape::Dagger, KnifeShape::Bread,
-                           KnifeShape::Machete}) {
+  for (KnifeShape shape : {KnifeShape::Chef, KnifeShape::Cleaver, KnifeShape::Santoku, KnifeShape::Dagger,
+                           KnifeShape::Bread, KnifeShape::Machete}) {
     SCOPED_TRACE(std::string(KnifeShapeName(shape)));
     KnifeSkin skin("Test");
     skin.shape = shape;

@@ -5,13 +5,11 @@
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
+#include <stb/stb_image.h>
 
 // Mesa and the X libraries keep some allocations to the end of the process on purpose; the leak checker
 // of sanitizer builds must not count them against us.
@@ -66,7 +64,8 @@ bool LoadPng(const std::string& path, Picture* out) {
 }
 
 bool Near(glm::ivec3 a, glm::ivec3 b, int tolerance) {
-  return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance && std::abs(a.z - b.z) <= tolerance;
+  return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
+         std::abs(a.z - b.z) <= tolerance;
 }
 
 glm::ivec3 Rgb(const std::string& hex) {
@@ -74,7 +73,8 @@ glm::ivec3 Rgb(const std::string& hex) {
   return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
 }
 
-testsupport::ProgramOutcome RunGame(const std::vector<std::string>& args, const testsupport::Environment& env) {
+testsupport::ProgramOutcome RunGame(const std::vector<std::string>& args,
+                                    const testsupport::Environment& env) {
   testsupport::ProgramOptions options;
   // The program's own leak check would count the GL driver's leftovers, which it cannot name once the
   // driver has unloaded; the windowed code it runs is leak-checked in process by these tests instead.

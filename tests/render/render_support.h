@@ -2,17 +2,15 @@
 // PNG pictures and their pixels, and the program run as a child.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include "tests/support/program.h"
 #include <glm/vec3.hpp>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tests/support/program.h"
 
 namespace render_test {
 
@@ -41,7 +39,8 @@ bool Near(glm::ivec3 a, glm::ivec3 b, int tolerance);
 glm::ivec3 Rgb(const std::string& hex);  // "#rrggbb"
 
 // Runs the program (TWINCHOP_BINARY) with `args` and the environment settings `env`, stderr with stdout.
-testsupport::ProgramOutcome RunGame(const std::vector<std::string>& args, const testsupport::Environment& env = {});
+testsupport::ProgramOutcome RunGame(const std::vector<std::string>& args,
+                                    const testsupport::Environment& env = {});
 
 // Where the screenshots go (build/screenshots), made when missing.
 std::string ScreenshotDir();

@@ -2,8 +2,6 @@
 // pieces, particles and the UI's looks land on screen where and how they should; many fruit cost no more
 // draw calls than one; a lost context is rebuilt to the same picture.
 #include "platform/gles/renderer.h"
-#include "platform/sdl/sdl_window.h"
-#include "tests/render/render_support.h"
 
 #include "engine/engine.h"
 #include "engine/particles/particle_system.h"
@@ -20,7 +18,9 @@
 #include "game/level/level_templates.h"
 #include "game/level/sliceable_data.h"
 #include "game/view/game_view.h"
+#include "platform/sdl/sdl_window.h"
 
+#include "tests/render/render_support.h"
 #include <glm/gtc/quaternion.hpp>
 
 #include <functional>
@@ -40,7 +40,8 @@ const glm::vec4 kFog{0.2f, 0.4f, 0.8f, 1.0f};   // the theme's far colour
 const glm::vec4 kNear{0.9f, 0.8f, 0.3f, 1.0f};  // and its near one
 
 glm::ivec3 Bytes(glm::vec4 c) {
-  return {static_cast<int>(c.x * 255 + 0.5f), static_cast<int>(c.y * 255 + 0.5f), static_cast<int>(c.z * 255 + 0.5f)};
+  return {static_cast<int>(c.x * 255 + 0.5f), static_cast<int>(c.y * 255 + 0.5f),
+          static_cast<int>(c.z * 255 + 0.5f)};
 }
 
 class RendererTest : public render_test::DisplayTest {
@@ -61,7 +62,8 @@ class RendererTest : public render_test::DisplayTest {
     fruit.bodyColor = {0.85f, 0.1f, 0.1f, 1};
     fruit.colorA = fruit.colorB = {0.1f, 0.85f, 0.1f, 1};  // green flesh under a red skin
     fruitTemplate = &BuildFruitTemplate(eng.assets(), fruit);
-    eng.container().BindNew<engine::SceneView>(std::make_unique<GameView>());  // as the game's session binds it
+    eng.container().BindNew<engine::SceneView>(
+        std::make_unique<GameView>());  // as the game's session binds it
     ASSERT_TRUE(renderer.Init(eng, &error)) << error;
   }
   void TearDown() override {
@@ -112,8 +114,12 @@ class RendererTest : public render_test::DisplayTest {
   engine::GameObject* fruitTemplate = nullptr;
 };
 
-bool Reddish(glm::ivec3 c) { return c.x > c.y + 60 && c.x > c.z + 60; }
-bool Greenish(glm::ivec3 c) { return c.y > c.x + 50 && c.y > c.z + 50; }
+bool Reddish(glm::ivec3 c) {
+  return c.x > c.y + 60 && c.x > c.z + 60;
+}
+bool Greenish(glm::ivec3 c) {
+  return c.y > c.x + 50 && c.y > c.z + 50;
+}
 
 }  // namespace
 
@@ -169,7 +175,8 @@ TEST_F(RendererTest, ACutPieceLeavesItsFleshShowing) {
   const auto green = [](glm::ivec3 c) { return Greenish(c); };
   EXPECT_LT(whole.Count(0, 0, kWidth, kHeight, green), 10) << "a whole fruit shows only its skin";
   EXPECT_GT(sliced.Count(0, 0, kWidth, kHeight, green), 400) << "the cut face in the juice's colour";
-  EXPECT_GT(sliced.Count(0, 0, kWidth, kHeight, [](glm::ivec3 c) { return Reddish(c); }), 400) << "and the skin";
+  EXPECT_GT(sliced.Count(0, 0, kWidth, kHeight, [](glm::ivec3 c) { return Reddish(c); }), 400)
+      << "and the skin";
 }
 
 TEST_F(RendererTest, ParticlesShowInTheirColour) {
@@ -187,7 +194,8 @@ TEST_F(RendererTest, ParticlesShowInTheirColour) {
     ps.radius = 0.4f;
   });
   EXPECT_EQ(renderer.stats().scene.particles, 40);
-  EXPECT_GT(p.Count(0, 0, kWidth, kHeight, [](glm::ivec3 c) { return c.x < 90 && c.y > 150 && c.z > 150; }), 300);
+  EXPECT_GT(p.Count(0, 0, kWidth, kHeight, [](glm::ivec3 c) { return c.x < 90 && c.y > 150 && c.z > 150; }),
+            300);
 }
 
 TEST_F(RendererTest, ManyFruitOfAKindCostNoMoreDrawCallsThanOne) {
@@ -195,7 +203,8 @@ TEST_F(RendererTest, ManyFruitOfAKindCostNoMoreDrawCallsThanOne) {
   auto build = [&](engine::Scene& s) {
     Theme(s);
     Camera(s, {0, 3.4f, -3.6f}, 28.0f);
-    for (int i = 0; i < count; ++i) Fruit(s, {static_cast<float>(i % 2) - 0.5f, 0, 2.0f + static_cast<float>(i) * 0.7f});
+    for (int i = 0; i < count; ++i)
+      Fruit(s, {static_cast<float>(i % 2) - 0.5f, 0, 2.0f + static_cast<float>(i) * 0.7f});
   };
   Show(build);
   const gles::FrameStats one = renderer.stats();
@@ -204,7 +213,8 @@ TEST_F(RendererTest, ManyFruitOfAKindCostNoMoreDrawCallsThanOne) {
   const gles::FrameStats twenty = renderer.stats();
   EXPECT_EQ(twenty.scene.meshInstances, 40) << "20 fruit of 2 pieces";
   // Each piece at most once per level of detail, however many fruit there are.
-  EXPECT_LE(twenty.drawCalls, one.drawCalls + 2 * (gles::kFruitDetailLevels - 1)) << "one draw per piece and level at most";
+  EXPECT_LE(twenty.drawCalls, one.drawCalls + 2 * (gles::kFruitDetailLevels - 1))
+      << "one draw per piece and level at most";
 }
 
 TEST_F(RendererTest, UiImagesTextAndControlLooks) {
@@ -290,7 +300,8 @@ TEST_F(RendererTest, DrawingAFrameAllocatesNothingOnceTheSceneIsKnown) {
   Show([&](engine::Scene& s) {
     Theme(s);
     Camera(s, {0, 3.4f, -3.6f}, 28.0f);
-    for (int i = 0; i < 12; ++i) Fruit(s, {static_cast<float>(i % 2) - 0.5f, 0, 2.0f + static_cast<float>(i)});
+    for (int i = 0; i < 12; ++i)
+      Fruit(s, {static_cast<float>(i % 2) - 0.5f, 0, 2.0f + static_cast<float>(i)});
     engine::GameObject& juice = s.CreateObject("Juice");
     juice.position({0, 0.5f, 3});
     juice.AddComponent<engine::ParticleSystem>().startLifetime = 10.0f;

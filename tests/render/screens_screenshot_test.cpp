@@ -10,7 +10,6 @@
 // run finds. A screen is photographed at least a second after it opened, when its animation has settled.
 #include "tests/render/render_support.h"
 #include "tests/support/temp_dir.h"
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -76,9 +75,13 @@ Box Anchored(const Geometry& g, float ax, float ay, float width, float height) {
   return {static_cast<int>(cx - width * s * 0.5f), static_cast<int>(cy - height * s * 0.5f),
           static_cast<int>(cx + width * s * 0.5f), static_cast<int>(cy + height * s * 0.5f)};
 }
-Box Shrunk(Box b, int by) { return {b.x0 + by, b.y0 + by, b.x1 - by, b.y1 - by}; }
+Box Shrunk(Box b, int by) {
+  return {b.x0 + by, b.y0 + by, b.x1 - by, b.y1 - by};
+}
 // Half the safe area's width less `in`, canvas units: the centre of a button `in` from a side.
-float FromSide(const Geometry& g, float in) { return static_cast<float>(g.w - g.left - g.right) / g.Scale() / 2 - in; }
+float FromSide(const Geometry& g, float in) {
+  return static_cast<float>(g.w - g.left - g.right) / g.Scale() / 2 - in;
+}
 
 // --- what things look like --------------------------------------------------------------------------------
 
@@ -87,18 +90,30 @@ Test Like(const char* hex, int tolerance) {
   const glm::ivec3 want = Rgb(hex);
   return [want, tolerance](glm::ivec3 c) { return Near(c, want, tolerance); };
 }
-bool White(glm::ivec3 c) { return c.x > 235 && c.y > 235 && c.z > 235; }
-bool Ink(glm::ivec3 c) { return c.x < 70 && c.y < 70 && c.z < 90; }  // dark text on a light card
-const Test kAccent = Like("#ffc72e", 30);  // primary buttons
-const Test kGreen = Like("#4dcc6b", 30);   // a rewarded-video offer that can be taken
-const Test kCard = Like("#faf7f2", 8);     // popups
-const Test kShopBack = Like("#1f1a33", 4); // the shops' opaque backdrop
-bool Gold(glm::ivec3 c) { return c.x > 230 && c.y > 150 && c.y < 240 && c.z < 120; }  // a lit star
-const Test kUnlit = Like("#ccced9", 16);                                             // an unlit star
-bool CoolBadge(glm::ivec3 c) { return c.y > c.x + 5 && c.z > c.x + 15; }  // the combo badge at combo 1
-int Luma(glm::ivec3 c) { return (299 * c.x + 587 * c.y + 114 * c.z) / 1000; }
+bool White(glm::ivec3 c) {
+  return c.x > 235 && c.y > 235 && c.z > 235;
+}
+bool Ink(glm::ivec3 c) {
+  return c.x < 70 && c.y < 70 && c.z < 90;
+}  // dark text on a light card
+const Test kAccent = Like("#ffc72e", 30);   // primary buttons
+const Test kGreen = Like("#4dcc6b", 30);    // a rewarded-video offer that can be taken
+const Test kCard = Like("#faf7f2", 8);      // popups
+const Test kShopBack = Like("#1f1a33", 4);  // the shops' opaque backdrop
+bool Gold(glm::ivec3 c) {
+  return c.x > 230 && c.y > 150 && c.y < 240 && c.z < 120;
+}  // a lit star
+const Test kUnlit = Like("#ccced9", 16);  // an unlit star
+bool CoolBadge(glm::ivec3 c) {
+  return c.y > c.x + 5 && c.z > c.x + 15;
+}  // the combo badge at combo 1
+int Luma(glm::ivec3 c) {
+  return (299 * c.x + 587 * c.y + 114 * c.z) / 1000;
+}
 
-int Count(const Picture& p, Box b, const Test& t) { return p.Count(b.x0, b.y0, b.x1, b.y1, t); }
+int Count(const Picture& p, Box b, const Test& t) {
+  return p.Count(b.x0, b.y0, b.x1, b.y1, t);
+}
 std::string Where(const Box& b) {
   std::ostringstream os;
   os << "[" << b.x0 << "," << b.y0 << " .. " << b.x1 << "," << b.y1 << ")";
@@ -107,7 +122,8 @@ std::string Where(const Box& b) {
 // At least `share` of the box is what `t` looks for.
 void ExpectShare(const Picture& p, Box b, const Test& t, double share, const std::string& what) {
   const int n = Count(p, b, t);
-  EXPECT_GE(n, static_cast<int>(share * b.Area())) << what << ": " << n << " of " << b.Area() << " pixels in " << Where(b);
+  EXPECT_GE(n, static_cast<int>(share * b.Area()))
+      << what << ": " << n << " of " << b.Area() << " pixels in " << Where(b);
 }
 void ExpectAtMost(const Picture& p, Box b, const Test& t, int most, const std::string& what) {
   const int n = Count(p, b, t);
@@ -158,9 +174,12 @@ void NotchChecks(const Picture& p, const Geometry& g) {
   ExpectAtMost(p, notch, kAccent, 0, "buttons under the notch");
   MenuChecks(p, g);
   // The banner (light grey) sits above the bottom inset and stays below the shop buttons.
-  const Test banner = [](glm::ivec3 c) { return Luma(c) > 200 && std::max({c.x, c.y, c.z}) - std::min({c.x, c.y, c.z}) < 20; };
+  const Test banner = [](glm::ivec3 c) {
+    return Luma(c) > 200 && std::max({c.x, c.y, c.z}) - std::min({c.x, c.y, c.z}) < 20;
+  };
   for (float side : {-1.0f, 1.0f})
-    ExpectAtMost(p, FromBottom(g, side * FromSide(g, 180), 360, 220, 200), banner, 10, "the banner over a shop button");
+    ExpectAtMost(p, FromBottom(g, side * FromSide(g, 180), 360, 220, 200), banner, 10,
+                 "the banner over a shop button");
 }
 
 void WinChecks(const Picture& p, const Geometry& g) {
@@ -189,8 +208,12 @@ void ReviveDisabledChecks(const Picture& p, const Geometry& g) {
   const Box revive = Shrunk(Centred(g, 0, 40, 720, 200), 4);
   ExpectAtMost(p, revive, kGreen, revive.Area() / 50, "REVIVE without a video keeps none of its green");
   // ... but it still shows, greyed: a pale grey face over the dark backdrop.
-  ExpectShare(p, revive, [](glm::ivec3 c) { return Luma(c) > 90 && std::max({c.x, c.y, c.z}) - std::min({c.x, c.y, c.z}) < 60; },
-              0.4, "REVIVE greyed out");
+  ExpectShare(
+      p, revive,
+      [](glm::ivec3 c) {
+        return Luma(c) > 90 && std::max({c.x, c.y, c.z}) - std::min({c.x, c.y, c.z}) < 60;
+      },
+      0.4, "REVIVE greyed out");
 }
 
 // The shop's grid: two columns of 380-unit cells 40 apart, from 360 units below the safe top.
@@ -205,7 +228,8 @@ Box Cell(const Geometry& g, int column, int row) {
 void ShopChecks(const Picture& p, const Geometry& g) {
   const float s = g.Scale();
   // Opaque: where the menu's title, its start button and the HUD's level label are, only the backdrop.
-  const Box gap{static_cast<int>(g.SafeCx()) - 3, Cell(g, 0, 0).y0, static_cast<int>(g.SafeCx()) + 3, Cell(g, 0, 2).y1};
+  const Box gap{static_cast<int>(g.SafeCx()) - 3, Cell(g, 0, 0).y0, static_cast<int>(g.SafeCx()) + 3,
+                Cell(g, 0, 2).y1};
   ExpectShare(p, gap, kShopBack, 1.0, "backdrop between the columns");
   const Box level = FromTopLeft(g, static_cast<float>(g.w) / s / 2, 120, 360, 60);
   ExpectShare(p, level, kShopBack, 1.0, "backdrop where the HUD's level label is");
@@ -220,7 +244,8 @@ void ShopChecks(const Picture& p, const Geometry& g) {
       // A locked cell is shaded dark, with the white lock in its top-right corner.
       const glm::ivec3 plain = p.At(cell.x0 + static_cast<int>(60 * s), cell.y1 - static_cast<int>(60 * s));
       const bool isLocked = Luma(plain) < 45;
-      const Box lockBox{cell.x1 - static_cast<int>(130 * s), cell.y0, cell.x1, cell.y0 + static_cast<int>(130 * s)};
+      const Box lockBox{cell.x1 - static_cast<int>(130 * s), cell.y0, cell.x1,
+                        cell.y0 + static_cast<int>(130 * s)};
       const int lockWhite = Count(p, lockBox, White);
       // The icon, in the middle of the cell, clear of the lock.
       const Box art = Shrunk(cell, static_cast<int>(50 * s));
@@ -269,7 +294,8 @@ void SettingsChecks(const Picture& p, const Geometry& g) {
   EXPECT_GT(Count(p, Centred(g, 0, 500 - 110, 600, 120), Ink), 1500) << "SETTINGS";
   for (int i = 0; i < 3; ++i) {
     const float y = -60.0f + 240.0f - 240.0f * static_cast<float>(i);
-    ExpectShare(p, Shrunk(Centred(g, 250, y, 200, 100), 6), kGreen, 0.5, "switch " + std::to_string(i) + " on");
+    ExpectShare(p, Shrunk(Centred(g, 250, y, 200, 100), 6), kGreen, 0.5,
+                "switch " + std::to_string(i) + " on");
   }
   ExpectShare(p, Shrunk(Centred(g, 430 - 85, 500 - 85, 130, 130), 4), kAccent, 0.3, "the close button");
   // The menu behind is dimmed: its shop buttons have no bright yellow left.
@@ -291,7 +317,8 @@ void RateChecks(const Picture& p, const Geometry& g) {
     }
   }
   ExpectShare(p, Shrunk(Centred(g, 0, -140, 560, 160), 4), kAccent, 0.5, "RATE, once a star is given");
-  ExpectShare(p, Shrunk(Centred(g, 0, -330, 400, 110), 4), Like("#d9d6e0", 10), 0.4, "LATER apart from the card");
+  ExpectShare(p, Shrunk(Centred(g, 0, -330, 400, 110), 4), Like("#d9d6e0", 10), 0.4,
+              "LATER apart from the card");
 }
 
 // The coin balance at the menu's top right: the coin and the number in their pill.
@@ -307,7 +334,8 @@ void RevealChecks(const Picture& p, const Geometry& g) {
   EXPECT_GT(Count(p, Centred(g, 0, 480 - 110, 600, 110), Ink), 1500 * g.Scale() * g.Scale()) << "NEW KNIFE!";
   // Every knife has a darker handle or a tinted blade, which neither the card nor its glow has.
   const Test knife = [](glm::ivec3 c) { return Luma(c) < 110 || c.z > c.x + 15; };
-  EXPECT_GT(Count(p, Centred(g, 0, 40, 360, 360), knife), 400 * g.Scale() * g.Scale()) << "the new knife's icon";
+  EXPECT_GT(Count(p, Centred(g, 0, 40, 360, 360), knife), 400 * g.Scale() * g.Scale())
+      << "the new knife's icon";
   EXPECT_GT(Count(p, Centred(g, 0, -480 + 250, 600, 100), Ink), 600 * g.Scale() * g.Scale()) << "its name";
   ExpectShare(p, Shrunk(Centred(g, 0, -480 + 110, 420, 140), 4), kAccent, 0.5, "GREAT!");
   ExpectAtMost(p, FromTopLeft(g, 105, 105, 90, 90), kAccent, 40, "the shop's coin under the backdrop");
@@ -351,15 +379,19 @@ void HoldHintChecks(const Picture& p, const Geometry& g) {
   const float quarter = static_cast<float>(g.w - g.left - g.right) / g.Scale() / 4;
   for (float side : {-1.0f, 1.0f}) {
     const std::string half = side < 0 ? "left" : "right";
-    ExpectShare(p, FromBottom(g, side * quarter, 610, 120, 160), White, 0.5, "the ghost thumb on the " + half);
+    ExpectShare(p, FromBottom(g, side * quarter, 610, 120, 160), White, 0.5,
+                "the ghost thumb on the " + half);
     const Box pill = FromBottom(g, side * quarter, 370, 220, 80);
-    ExpectShare(p, Box{pill.x0, pill.y0, pill.x1, pill.y0 + 3}, [](glm::ivec3 c) { return Luma(c) < 80; }, 0.6,
-                "HOLD's dark pill on the " + half);
+    ExpectShare(
+        p, Box{pill.x0, pill.y0, pill.x1, pill.y0 + 3}, [](glm::ivec3 c) { return Luma(c) < 80; }, 0.6,
+        "HOLD's dark pill on the " + half);
     EXPECT_GT(Count(p, pill, White), pill.Area() / 12) << "HOLD on the " + half;
   }
 }
 
-bool HazardYellow(glm::ivec3 c) { return c.x > 170 && c.y > 120 && c.z < 90 && c.x - c.y < 70; }
+bool HazardYellow(glm::ivec3 c) {
+  return c.x > 170 && c.y > 120 && c.z < 90 && c.x - c.y < 70;
+}
 // Hazard stripes: yellow with a black stripe just beside it. Fruit, wood and the track have no such pair.
 int StripePairs(const Picture& p, Box b) {
   int n = 0;
@@ -390,12 +422,16 @@ void MetalChecks(const Picture& p, const Geometry& g) {
 
 // Rage mode at combo 4: the screen's edges glow warm over the purple backdrop, and speed lines streak.
 void RageChecks(const Picture& p, const Geometry& g) {
-  const Test warm = [](glm::ivec3 c) { return c.x > 150 && c.x > c.z + 30; };  // the backdrop is bluer than red
+  const Test warm = [](glm::ivec3 c) {
+    return c.x > 150 && c.x > c.z + 30;
+  };  // the backdrop is bluer than red
   for (int x : {1, g.w - 2})
-    ExpectShare(p, Box{x, g.h * 3 / 10, x + 1, g.h * 6 / 10}, warm, 0.8, "the glow at the edge x=" + std::to_string(x));
+    ExpectShare(p, Box{x, g.h * 3 / 10, x + 1, g.h * 6 / 10}, warm, 0.8,
+                "the glow at the edge x=" + std::to_string(x));
   const Box centre{g.w / 2 - 4, g.h * 3 / 10, g.w / 2 + 4, g.h * 6 / 10};
-  ExpectAtMost(p, centre, [](glm::ivec3 c) { return c.x > 230 && c.y < 120 && c.z < 80; }, centre.Area() / 10,
-               "no glow in the middle of the view");
+  ExpectAtMost(
+      p, centre, [](glm::ivec3 c) { return c.x > 230 && c.y < 120 && c.z < 80; }, centre.Area() / 10,
+      "no glow in the middle of the view");
 }
 
 struct Step {
@@ -404,8 +440,8 @@ struct Step {
 };
 
 struct Screen {
-  std::string name;  // the picture's file name, without ".png"
-  std::string size;  // WxH
+  std::string name;         // the picture's file name, without ".png"
+  std::string size;         // WxH
   std::vector<int> insets;  // safe area in pixels: left, top, right, bottom; empty for none
   std::string prefs;        // stored values (JSON members), "" for a fresh install
   std::string ads;          // --ads settings, "" for the defaults (a video is ready)
@@ -422,7 +458,8 @@ std::vector<Screen> Screens() {
   const std::vector<Step> holdBoth = {{0.5, "tap start"}, {1.0, "press right"}, {1.0, "press left"}};
   const std::vector<Step> holdRight = {{0.5, "tap start"}, {1.0, "press right"}};
   const std::string today = Today();
-  const std::string fourthWin = "\"PlayedDay\":\"" + today + "\",\"PlayedStartDay\":\"" + today + "\",\"WinCounterOnDay\":3";
+  const std::string fourthWin =
+      "\"PlayedDay\":\"" + today + "\",\"PlayedStartDay\":\"" + today + "\",\"WinCounterOnDay\":3";
   std::vector<Screen> screens = {
       {"menu", "540x960", {}, "", "", {}, "", 0, {}, MenuChecks},
       {"menu_9x21_notch", "450x1050", {0, 90, 0, 60}, "", "", {}, "", 0, {}, NotchChecks},
@@ -430,15 +467,41 @@ std::vector<Screen> Screens() {
       {"win", "540x960", {}, "", "", holdBoth, "win", 1300, {}, WinChecks},
       // Level 4 has metal, which breaks a held knife (after the obstacle-free start of the run).
       {"lose_revive", "540x960", {}, "\"Level\":4", "", holdBoth, "lose", 3600, {}, ReviveOfferedChecks},
-      {"lose_no_video", "540x960", {}, "\"Level\":4", "fill=0", holdBoth, "lose", 3600, {}, ReviveDisabledChecks},
+      {"lose_no_video",
+       "540x960",
+       {},
+       "\"Level\":4",
+       "fill=0",
+       holdBoth,
+       "lose",
+       3600,
+       {},
+       ReviveDisabledChecks},
       {"shop_knife", "540x960", {}, "", "", {{0.4, "tap shop_knife_open"}}, "ShopKnife", 260, {}, ShopChecks},
       {"shop_fruit", "540x960", {}, "", "", {{0.4, "tap shop_fruit_open"}}, "ShopFruit", 260, {}, ShopChecks},
-      {"shop_knife_9x21_notch", "450x1050", {0, 90, 0, 60}, "", "", {{0.4, "tap shop_knife_open"}}, "ShopKnife", 260,
-       {}, ShopChecks},
+      {"shop_knife_9x21_notch",
+       "450x1050",
+       {0, 90, 0, 60},
+       "",
+       "",
+       {{0.4, "tap shop_knife_open"}},
+       "ShopKnife",
+       260,
+       {},
+       ShopChecks},
       {"settings", "540x960", {}, "", "", {{0.4, "tap settings_open"}}, "settings", 260, {}, SettingsChecks},
       // Three wins counted today already: this one brings the popup.
-      {"rate_popup", "540x960", {}, fourthWin, "", holdBoth, "rate_popup", 1300, {{0.8, "tap rate_star_4"}},
-       RateChecks, today},
+      {"rate_popup",
+       "540x960",
+       {},
+       fourthWin,
+       "",
+       holdBoth,
+       "rate_popup",
+       1300,
+       {{0.8, "tap rate_star_4"}},
+       RateChecks,
+       today},
       // The run itself, at frames counted from the Game scene's start.
       {"hold_hint", "540x960", {}, "", "", {{0.5, "tap start"}}, "", 140, {}, HoldHintChecks},
       {"hold_hint_320", "320x568", {}, "", "", {{0.5, "tap start"}}, "", 140, {}, HoldHintChecks},
@@ -450,17 +513,50 @@ std::vector<Screen> Screens() {
   // Newer looks, each on a mid-sized and on a small phone.
   for (const std::string size : {"540x960", "320x568"}) {
     const std::string tag = size == "540x960" ? "" : "_320";
-    const std::vector<Step> paused = {{0.5, "tap start"}, {1.0, "press right"}, {1.0, "press left"}, {3.0, "tap pause"}};
+    const std::vector<Step> paused = {
+        {0.5, "tap start"}, {1.0, "press right"}, {1.0, "press left"}, {3.0, "tap pause"}};
     screens.push_back({"menu_coins" + tag, size, {}, "\"Money\":123456", "", {}, "", 0, {}, MenuCoinsChecks});
-    screens.push_back({"shop_reveal" + tag, size, {}, "\"Money\":700", "", {{0.4, "tap shop_knife_open"}}, "ShopKnife",
-                       400, {{0.2, "tap unlock"}}, RevealChecks});
+    screens.push_back({"shop_reveal" + tag,
+                       size,
+                       {},
+                       "\"Money\":700",
+                       "",
+                       {{0.4, "tap shop_knife_open"}},
+                       "ShopKnife",
+                       400,
+                       {{0.2, "tap unlock"}},
+                       RevealChecks});
     // Photographed as early as the harness allows: a second after the screen opened, coins still flying.
-    screens.push_back({"win_count_up" + tag, size, {}, "", "", holdBoth, "win", 1300, {{0.0, "release left"}},
+    screens.push_back({"win_count_up" + tag,
+                       size,
+                       {},
+                       "",
+                       "",
+                       holdBoth,
+                       "win",
+                       1300,
+                       {{0.0, "release left"}},
                        WinCountUpChecks});
     screens.push_back({"pause" + tag, size, {}, "", "", paused, "pause", 500, {}, PausedChecks});
-    screens.push_back({"pause_resumed" + tag, size, {}, "", "", paused, "pause", 500, {{0.5, "tap resume"}},
+    screens.push_back({"pause_resumed" + tag,
+                       size,
+                       {},
+                       "",
+                       "",
+                       paused,
+                       "pause",
+                       500,
+                       {{0.5, "tap resume"}},
                        ResumedChecks});
-    screens.push_back({"test_ad" + tag, size, {}, "\"Level\":4", "", holdBoth, "lose", 3600, {{0.2, "tap revive"}},
+    screens.push_back({"test_ad" + tag,
+                       size,
+                       {},
+                       "\"Level\":4",
+                       "",
+                       holdBoth,
+                       "lose",
+                       3600,
+                       {{0.2, "tap revive"}},
                        TestAdChecks});
   }
   return screens;
@@ -468,7 +564,9 @@ std::vector<Screen> Screens() {
 
 // --- running them -----------------------------------------------------------------------------------------
 
-void PrintTo(const Screen& sc, std::ostream* os) { *os << sc.name; }
+void PrintTo(const Screen& sc, std::ostream* os) {
+  *os << sc.name;
+}
 
 class ScreenShots : public render_test::DisplayTest, public ::testing::WithParamInterface<Screen> {
  protected:
@@ -477,9 +575,12 @@ class ScreenShots : public render_test::DisplayTest, public ::testing::WithParam
   // One run of the program; the report, or null.
   static Json Run(const Screen& sc, const std::vector<Step>& script, int64_t frames, const std::string& png) {
     TempDir data;
-    if (!sc.prefs.empty()) std::ofstream(data.File("prefs.json")) << "{\"format\":1,\"values\":{" << sc.prefs << "}}";
-    std::vector<std::string> args = {"--seed", "5", "--data-dir", data.path, "--frames", std::to_string(frames),
-                                     "--report", data.File("report.json")};
+    if (!sc.prefs.empty())
+      std::ofstream(data.File("prefs.json")) << "{\"format\":1,\"values\":{" << sc.prefs << "}}";
+    std::vector<std::string> args = {"--seed",     "5",
+                                     "--data-dir", data.path,
+                                     "--frames",   std::to_string(frames),
+                                     "--report",   data.File("report.json")};
     if (png.empty()) {
       args.push_back("--headless");
     } else {
@@ -493,8 +594,9 @@ class ScreenShots : public render_test::DisplayTest, public ::testing::WithParam
     }
     testsupport::Environment env;
     if (sc.insets.size() == 4)
-      env.push_back({"TWINCHOP_SAFE_AREA", std::to_string(sc.insets[0]) + "," + std::to_string(sc.insets[1]) + "," +
-                                               std::to_string(sc.insets[2]) + "," + std::to_string(sc.insets[3])});
+      env.push_back({"TWINCHOP_SAFE_AREA", std::to_string(sc.insets[0]) + "," + std::to_string(sc.insets[1]) +
+                                               "," + std::to_string(sc.insets[2]) + "," +
+                                               std::to_string(sc.insets[3])});
     const testsupport::ProgramOutcome run = render_test::RunGame(args, env);
     EXPECT_EQ(run.status, 0) << run.Describe();
     std::ifstream in(data.File("report.json"));
@@ -504,7 +606,8 @@ class ScreenShots : public render_test::DisplayTest, public ::testing::WithParam
   }
 
   // The first event of `type` (with `key` = `value`), or null.
-  static const Json* Find(const Json& report, const std::string& type, const std::string& key, const std::string& value) {
+  static const Json* Find(const Json& report, const std::string& type, const std::string& key,
+                          const std::string& value) {
     if (!report.contains("events")) return nullptr;
     for (const Json& e : report["events"])
       if (e["type"] == type && e.value(key, "") == value) return &e;
@@ -516,7 +619,8 @@ TEST_P(ScreenShots, ShowsWhatAPlayerMustSee) {
   const Screen& sc = GetParam();
   Geometry g;
   ASSERT_EQ(std::sscanf(sc.size.c_str(), "%dx%d", &g.w, &g.h), 2);
-  if (sc.insets.size() == 4) g.left = sc.insets[0], g.top = sc.insets[1], g.right = sc.insets[2], g.bottom = sc.insets[3];
+  if (sc.insets.size() == 4)
+    g.left = sc.insets[0], g.top = sc.insets[1], g.right = sc.insets[2], g.bottom = sc.insets[3];
 
   // The steps count from the Game scene's start, which a first headless run finds.
   const Json boot = Run(sc, {}, 200, "");
@@ -535,16 +639,20 @@ TEST_P(ScreenShots, ShowsWhatAPlayerMustSee) {
   if (!sc.after.empty()) {
     const Json probe = Run(sc, script, sc.within, "");
     const Json* opened = Find(probe, "screen", "screen", sc.opens);
-    ASSERT_NE(opened, nullptr) << "the screen \"" << sc.opens << "\" did not open within " << sc.within << " frames";
+    ASSERT_NE(opened, nullptr) << "the screen \"" << sc.opens << "\" did not open within " << sc.within
+                               << " frames";
     for (const Step& st : sc.after) script.push_back({(*opened)["t"].get<double>() + st.at, st.action});
-    frames = (*opened)["frame"].get<int64_t>() + kSettle + static_cast<int64_t>(std::lround(sc.after.back().at * 60)) + 1;
+    frames = (*opened)["frame"].get<int64_t>() + kSettle +
+             static_cast<int64_t>(std::lround(sc.after.back().at * 60)) + 1;
   }
   const std::string png = render_test::ScreenshotDir() + "/" + sc.name + ".png";
   const Json shot = Run(sc, script, frames, png);
   if (!sc.opens.empty()) {
     const Json* opened = Find(shot, "screen", "screen", sc.opens);
-    ASSERT_NE(opened, nullptr) << "the screen \"" << sc.opens << "\" did not open within " << frames << " frames";
-    ASSERT_LE((*opened)["frame"].get<int64_t>() + kSettle, frames) << "the screen opened too late to have settled";
+    ASSERT_NE(opened, nullptr) << "the screen \"" << sc.opens << "\" did not open within " << frames
+                               << " frames";
+    ASSERT_LE((*opened)["frame"].get<int64_t>() + kSettle, frames)
+        << "the screen opened too late to have settled";
   }
   if (!sc.day.empty() && Today() != sc.day) GTEST_SKIP() << "the day changed during the run";
 

@@ -4,7 +4,6 @@
 // before the run do not move the pictures off their moment.
 #include "tests/render/render_support.h"
 #include "tests/support/temp_dir.h"
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -21,10 +20,15 @@ class Screenshots : public render_test::DisplayTest {
  protected:
   // Plays `frames` frames in a window of `size` and writes the last one to `png`; the run's report is
   // returned. `extra` are further options (--bot, --script FILE).
-  Json Run(const std::string& png, int64_t frames, const std::vector<std::string>& extra, const std::string& size = "540x960") {
+  Json Run(const std::string& png, int64_t frames, const std::vector<std::string>& extra,
+           const std::string& size = "540x960") {
     TempDir data;
-    std::vector<std::string> args = {"--seed", "5", "--data-dir", data.path, "--window-size", size, "--screenshot", png,
-                                     "--frames", std::to_string(frames), "--report", data.File("report.json")};
+    std::vector<std::string> args = {"--seed",        "5",
+                                     "--data-dir",    data.path,
+                                     "--window-size", size,
+                                     "--screenshot",  png,
+                                     "--frames",      std::to_string(frames),
+                                     "--report",      data.File("report.json")};
     args.insert(args.end(), extra.begin(), extra.end());
     const testsupport::ProgramOutcome run = render_test::RunGame(args);
     EXPECT_EQ(run.status, 0) << run.Describe();
@@ -53,7 +57,8 @@ class Screenshots : public render_test::DisplayTest {
   }
   static int64_t FirstFrameOf(const Json& report, const std::string& type, const std::string& scene = "") {
     for (const Json& e : report["events"])
-      if (e["type"] == type && (scene.empty() || e.value("scene", "") == scene)) return e["frame"].get<int64_t>();
+      if (e["type"] == type && (scene.empty() || e.value("scene", "") == scene))
+        return e["frame"].get<int64_t>();
     return -1;
   }
   static double FirstTimeOf(const Json& report, const std::string& type, const std::string& scene = "") {
@@ -67,19 +72,26 @@ std::vector<glm::ivec3> ThemeFogColours() {
   std::ifstream in(std::string(TWINCHOP_SOURCE_DIR) + "/assets/themes.json");
   const Json themes = Json::parse(in);
   std::vector<glm::ivec3> colours;
-  for (const Json& t : themes["themes"]) colours.push_back(render_test::Rgb(t["keys"][0]["color"].get<std::string>()));
+  for (const Json& t : themes["themes"])
+    colours.push_back(render_test::Rgb(t["keys"][0]["color"].get<std::string>()));
   return colours;
 }
 
-bool White(glm::ivec3 c) { return c.x > 235 && c.y > 235 && c.z > 235; }
-bool Hot(glm::ivec3 c) { return c.x > 190 && c.y < 150 && c.z < 120; }  // the badge at combo 4 and 5
+bool White(glm::ivec3 c) {
+  return c.x > 235 && c.y > 235 && c.z > 235;
+}
+bool Hot(glm::ivec3 c) {
+  return c.x > 190 && c.y < 150 && c.z < 120;
+}  // the badge at combo 4 and 5
 
 // The heads-up display's boxes, in pixels, for a screen of w x h (the HUD's canvas matches half way between
 // its width and its height against 1080 x 1920).
 struct HudBox {
   int x0, y0, x1, y1;
 };
-float HudScale(int w, int h) { return std::sqrt(static_cast<float>(w) / 1080.0f * static_cast<float>(h) / 1920.0f); }
+float HudScale(int w, int h) {
+  return std::sqrt(static_cast<float>(w) / 1080.0f * static_cast<float>(h) / 1920.0f);
+}
 HudBox ScoreBox(int w, int h) {
   const float s = HudScale(w, h);
   const int centreColumn = w / 2;  // the pixel column the HUD centres on
@@ -89,7 +101,8 @@ HudBox ScoreBox(int w, int h) {
 }
 HudBox ComboBox(int w, int h) {
   const float s = HudScale(w, h);
-  const int cx = static_cast<int>(0.85f * static_cast<float>(w)), cy = static_cast<int>(220 * s), r = static_cast<int>(80 * s);
+  const int cx = static_cast<int>(0.85f * static_cast<float>(w)), cy = static_cast<int>(220 * s),
+            r = static_cast<int>(80 * s);
   return {cx - r, cy - r, cx + r, cy + r};
 }
 
@@ -120,8 +133,8 @@ TEST_F(Screenshots, ARunWithCutPiecesInTheAirAndARageRun) {
   EXPECT_GT(p.Count(score.x0, score.y0, score.x1, score.y1, White), 150);
 
   // Juice flies: drops in the fruit's light juice colours in the lower part of the view.
-  const std::vector<glm::ivec3> juice = {render_test::Rgb("#ff8a80"), render_test::Rgb("#ffcc80"), render_test::Rgb("#ef6c00"),
-                                         render_test::Rgb("#c62828")};
+  const std::vector<glm::ivec3> juice = {render_test::Rgb("#ff8a80"), render_test::Rgb("#ffcc80"),
+                                         render_test::Rgb("#ef6c00"), render_test::Rgb("#c62828")};
   EXPECT_GT(p.Count(0, p.height / 2, p.width, p.height,
                     [&](glm::ivec3 c) {
                       for (glm::ivec3 j : juice)
@@ -134,7 +147,9 @@ TEST_F(Screenshots, ARunWithCutPiecesInTheAirAndARageRun) {
   const double loaded = FirstTimeOf(probe, "scene_loaded", "Game");
   ASSERT_GE(loaded, 0.0);
   const std::string script = scratch.File("both.txt");
-  std::ofstream(script) << loaded + 0.5 << " tap start\n" << loaded + 1.0 << " press right\n" << loaded + 1.0 << " press left\n";
+  std::ofstream(script) << loaded + 0.5 << " tap start\n"
+                        << loaded + 1.0 << " press right\n"
+                        << loaded + 1.0 << " press left\n";
   const Json rageProbe = Run(scratch.File("probe.png"), 2400, {"--script", script});
   int64_t rageFrame = -1;
   for (const Cut& c : Cuts(rageProbe))
@@ -157,7 +172,8 @@ TEST_F(Screenshots, ARunWithCutPiecesInTheAirAndARageRun) {
   EXPECT_GT(hotRage - hotCalm, area / 5) << "hot pixels at rage " << hotRage << ", at combo 1 " << hotCalm;
   // Speed lines stream past the sides of the view, where the calm run has none.
   auto sides = [](const Picture& pic) {
-    return pic.Count(0, pic.height / 4, 50, pic.height, White) + pic.Count(pic.width - 50, pic.height / 4, pic.width, pic.height, White);
+    return pic.Count(0, pic.height / 4, 50, pic.height, White) +
+           pic.Count(pic.width - 50, pic.height / 4, pic.width, pic.height, White);
   };
   EXPECT_GT(sides(rage), sides(p) + 15) << "white streaks at the sides";
 }

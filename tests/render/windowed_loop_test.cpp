@@ -3,8 +3,6 @@
 // rebuilds the renderer and the picture is still right; SDL's video start, which may fork, comes before the
 // set-up's thread.
 #include "platform/sdl/windowed_loop.h"
-#include "tests/render/render_support.h"
-#include "tests/support/temp_dir.h"
 
 #include "engine/engine.h"
 #include "engine/render/camera.h"
@@ -12,12 +10,14 @@
 #include "engine/render/render_settings.h"
 #include "game/view/game_view.h"
 
+#include "tests/render/render_support.h"
+#include "tests/support/temp_dir.h"
 #include <SDL2/SDL.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include <atomic>
 #include <memory>
 #include <thread>
-#include <glm/gtc/quaternion.hpp>
 
 namespace {
 
@@ -26,7 +26,8 @@ const glm::vec4 kFog{0.9f, 0.3f, 0.2f, 1.0f};
 void BuildScene(engine::Scene& s) {
   engine::GameObject& t = s.CreateObject("Theme");
   t.AddComponent<engine::RenderSettings>().fogColor = kFog;
-  t.AddComponent<engine::LineRenderer>().colorGradient = engine::Gradient({{kFog, 0.0f}, {glm::vec4(1.0f), 1.0f}});
+  t.AddComponent<engine::LineRenderer>().colorGradient =
+      engine::Gradient({{kFog, 0.0f}, {glm::vec4(1.0f), 1.0f}});
   engine::GameObject& c = s.CreateObject("MainCamera");
   c.position({0, 3.4f, -3.6f});
   c.rotation(glm::quat(glm::radians(glm::vec3(28, 0, 0))));

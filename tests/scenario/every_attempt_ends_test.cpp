@@ -2,13 +2,6 @@
 // letting go before the finish, a revive with fingers up or down, a long look at the menu, the win
 // screen's figures, a failed video, two fingers on NEXT LEVEL, a revive abandoned during its video — and
 // the random player ("monkey") over seeds 1-5 and levels 1-12, whose every run must end within 3 minutes.
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "app/session.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -16,16 +9,23 @@
 #include "engine/input/input.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/text.h"
+#include "game/audio/sound_manager.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/controls.h"
 #include "game/core/run_log.h"
-#include "game/audio/sound_manager.h"
 #include "game/services/ads_manager.h"
-#include "game/core/config.h"
 #include "game/shop/wallet.h"
+
 #include "tests/game/services/local_server.h"
-#include "tests/support/temp_dir.h"
 #include "tests/scenario/headless_session.h"
+#include "tests/support/temp_dir.h"
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -91,7 +91,8 @@ TEST(EveryAttemptEnds, LettingGoBeforeTheFinishStillWinsOnceWithTheUsualTimings)
   // Level 1, seed 1: the goal fills at 12.2 s; both knives let go at 12.3 s and never pressed again.
   Play p(1, kHoldFrom4 + "12.3 release right\n12.3 release left\n");
   ASSERT_TRUE(p.Init());
-  ASSERT_TRUE(p.StepUntil([&] { return p.Seen(RunEventType::Screen, "win"); }, 120)) << "the attempt never ended";
+  ASSERT_TRUE(p.StepUntil([&] { return p.Seen(RunEventType::Screen, "win"); }, 120))
+      << "the attempt never ended";
   const auto finish = p.Events(RunEventType::Finish), over = p.Events(RunEventType::GameOver);
   ASSERT_EQ(finish.size(), 1u);
   ASSERT_EQ(over.size(), 1u) << "exactly one win";
@@ -106,7 +107,8 @@ TEST(EveryAttemptEnds, AReviveChopsOnlyWhileAFingerHoldsItAndBringsThePlayMusicB
     const char* what;
     bool rightCuts, leftCuts;  // the right finger stays down after the break in the second case
   };
-  for (const Case c : {Case{"fingers up", false, false}, Case{"right finger down through the video", true, false}}) {
+  for (const Case c :
+       {Case{"fingers up", false, false}, Case{"right finger down through the video", true, false}}) {
     SCOPED_TRACE(c.what);
     Play p(4, "2.5 tap start\n");
     ASSERT_TRUE(p.PlayToTheLoseScreen());
@@ -177,7 +179,8 @@ TEST(EveryAttemptEnds, AFailedShowIsFollowedByAnotherVideo) {
   ASSERT_EQ(p.Tap("revive"), ControlRegistry::TapResult::Done);
   ASSERT_TRUE(p.StepUntil([&] { return p.Seen(RunEventType::Ad, "rewarded failed to show"); }, 2));
   EXPECT_FALSE(ads->RewardAdAvailable());
-  EXPECT_TRUE(p.StepUntil([&] { return ads->RewardAdAvailable(); }, 10)) << "a new video after the retry wait";
+  EXPECT_TRUE(p.StepUntil([&] { return ads->RewardAdAvailable(); }, 10))
+      << "a new video after the retry wait";
 }
 
 TEST(EveryAttemptEnds, AReviveAbandonedDuringItsVideoDoesNotReviveTheNextAttempt) {

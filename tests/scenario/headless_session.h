@@ -2,16 +2,16 @@
 // own, a player stored at a level, an optional script, and stepping until something holds.
 #pragma once
 
+#include "app/session.h"
+#include "engine/engine.h"
+
+#include "tests/support/temp_dir.h"
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
-
-#include "app/session.h"
-#include "engine/engine.h"
-#include "tests/support/temp_dir.h"
 
 struct HeadlessSession {
   TempDir dir;

@@ -52,8 +52,9 @@ struct Replay {
   }
   // Plays with `args` added; returns the exit status. The state log goes to `log` in the folder.
   int Play(const std::vector<std::string>& args, const std::string& log) {
-    std::vector<std::string> argv = {TWINCHOP_BINARY, "--headless", "--today",   "20260314",   "--ads",
-                                     kAds,            "--data-dir", dir.path,    "--state-log", dir.File(log)};
+    std::vector<std::string> argv = {TWINCHOP_BINARY, "--headless", "--today",    "20260314",
+                                     "--ads",         kAds,         "--data-dir", dir.path,
+                                     "--state-log",   dir.File(log)};
     argv.insert(argv.end(), args.begin(), args.end());
     return Run(argv);
   }
@@ -71,7 +72,8 @@ constexpr const char* kBotScript =
 
 TEST(Replay, SameSeedAndScriptGiveTheSameStateLogTickForTick) {
   Replay a, b;
-  const std::vector<std::string> args = {"--bot", "--levels", "2", "--max-seconds", "20", "--seed", "9", "--script"};
+  const std::vector<std::string> args = {"--bot", "--levels", "2", "--max-seconds",
+                                         "20",    "--seed",   "9", "--script"};
   auto with = [&args](const std::string& script) {
     std::vector<std::string> all = args;
     all.push_back(script);
@@ -93,12 +95,14 @@ TEST(Replay, SameSeedAndScriptGiveTheSameStateLogTickForTick) {
 TEST(Replay, TheDiffNamesTheFirstTickAndKeyOfAPerturbation) {
   const std::string hold = "2.2 tap start\n2.3 press right\n2.3 press left\n";
   Replay base;
-  ASSERT_EQ(base.Play({"--max-seconds", "7", "--seed", "4", "--script", base.Script(hold)}, "state.jsonl"), 0);
+  ASSERT_EQ(base.Play({"--max-seconds", "7", "--seed", "4", "--script", base.Script(hold)}, "state.jsonl"),
+            0);
   const std::string baseLog = base.dir.File("state.jsonl");
 
   // An extra release lifts the left knife: nothing differs until the tick it is lifted in.
   Replay lifted;
-  ASSERT_EQ(lifted.Play({"--max-seconds", "7", "--seed", "4", "--script", lifted.Script(std::string(hold) + "5 release left\n")},
+  ASSERT_EQ(lifted.Play({"--max-seconds", "7", "--seed", "4", "--script",
+                         lifted.Script(std::string(hold) + "5 release left\n")},
                         "state.jsonl"),
             0);
   int64_t liftTick = -1;
@@ -115,13 +119,16 @@ TEST(Replay, TheDiffNamesTheFirstTickAndKeyOfAPerturbation) {
 
   // Another seed: the random source parts at once, before anything else does.
   Replay seeded;
-  ASSERT_EQ(seeded.Play({"--max-seconds", "7", "--seed", "5", "--script", seeded.Script(hold)}, "state.jsonl"), 0);
+  ASSERT_EQ(
+      seeded.Play({"--max-seconds", "7", "--seed", "5", "--script", seeded.Script(hold)}, "state.jsonl"), 0);
   EXPECT_EQ(Diff(baseLog, seeded.dir.File("state.jsonl"), &out), 1);
   EXPECT_EQ(out.rfind("tick 1: rng: ", 0), 0u) << out;
 
   // A shorter run of the same: the same ticks as far as it goes.
   Replay shorter;
-  ASSERT_EQ(shorter.Play({"--max-seconds", "6", "--seed", "4", "--script", shorter.Script(hold)}, "state.jsonl"), 0);
+  ASSERT_EQ(
+      shorter.Play({"--max-seconds", "6", "--seed", "4", "--script", shorter.Script(hold)}, "state.jsonl"),
+      0);
   EXPECT_EQ(Diff(baseLog, shorter.dir.File("state.jsonl"), &out), 1);
   EXPECT_EQ(out, "tick 361: only in " + baseLog + " (" + shorter.dir.File("state.jsonl") +
                      " ends after 360 lines)\n");
@@ -147,8 +154,8 @@ TEST(Replay, SplitRunsAgreeWithEachOtherAndKeepTheSavedProgress) {
   const std::string script = std::string(kBotScript) + "25 tap settings_open\n25.3 tap settings_close\n";
   auto split = [&](Replay& r) {
     const std::string s = r.Script(script);
-    EXPECT_EQ(r.Play({"--bot", "--levels", "2", "--seed", "9", "--stop-at-tick", std::to_string(kStop), "--report",
-                      r.dir.File("first.json"), "--script", s},
+    EXPECT_EQ(r.Play({"--bot", "--levels", "2", "--seed", "9", "--stop-at-tick", std::to_string(kStop),
+                      "--report", r.dir.File("first.json"), "--script", s},
                      "first.jsonl"),
               0);
     EXPECT_EQ(r.Play({"--bot", "--levels", "1", "--max-seconds", "10", "--seed", "9", "--script-offset",
@@ -179,7 +186,8 @@ TEST(Replay, SplitRunsAgreeWithEachOtherAndKeepTheSavedProgress) {
   EXPECT_EQ((*attempt)["money"], stopped["money"]);
 
   Replay whole;
-  ASSERT_EQ(whole.Play({"--bot", "--levels", "2", "--max-seconds", "21", "--seed", "9", "--script", whole.Script(script)},
+  ASSERT_EQ(whole.Play({"--bot", "--levels", "2", "--max-seconds", "21", "--seed", "9", "--script",
+                        whole.Script(script)},
                        "whole.jsonl"),
             0);
   const std::vector<nlohmann::json> unsplit = Lines(whole.dir.File("whole.jsonl"));

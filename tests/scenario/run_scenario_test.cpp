@@ -1,28 +1,28 @@
 // Whole level attempts played headless, in process: what each level lays, how runs end, the combo and the
 // run speed, the lanes' live bound and the pools.
-#include <fstream>
-#include <functional>
-#include <string>
-
-#include <gtest/gtest.h>
-
 #include "app/session.h"
 #include "engine/engine.h"
 #include "engine/input/input.h"
+#include "engine/ui/text.h"
+#include "game/core/brenvo_utils.h"
+#include "game/core/config.h"
+#include "game/core/game_layout.h"
 #include "game/core/run_log.h"
 #include "game/level/generator_data.h"
 #include "game/level/level_layout.h"
 #include "game/level/pool.h"
 #include "game/level/pool_manager.h"
-#include "game/core/game_layout.h"
+#include "game/level/speed_helper.h"
+#include "game/scoring/score_manager.h"
 #include "game/screens/coin_counter.h"
 #include "game/screens/win_celebration.h"
-#include "game/core/config.h"
-#include "game/core/brenvo_utils.h"
-#include "engine/ui/text.h"
-#include "game/scoring/score_manager.h"
-#include "game/level/speed_helper.h"
+
 #include "tests/support/temp_dir.h"
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -31,7 +31,8 @@ struct Attempt {
   std::unique_ptr<app::Session> session;
 
   // A fresh player at `level`, driven by the autoplayer or by a script.
-  Attempt(int level, bool bot, const std::string& script = {}, uint64_t seed = 1, const std::string& prefs = {}) {
+  Attempt(int level, bool bot, const std::string& script = {}, uint64_t seed = 1,
+          const std::string& prefs = {}) {
     std::ofstream(dir.File("prefs.json")) << R"({"format":1,"values":{"Level":)" << level << prefs << "}}";
     app::Options o;
     o.headless = true;
@@ -68,7 +69,8 @@ TEST(RunScenario, EachLevelLaysItsObstaclesAndTheBotWins) {
     int level;
     bool desk, metal;
   };
-  for (Case c : {Case{1, false, false}, Case{2, true, false}, Case{3, true, false}, Case{4, true, true}, Case{11, true, true}}) {
+  for (Case c : {Case{1, false, false}, Case{2, true, false}, Case{3, true, false}, Case{4, true, true},
+                 Case{11, true, true}}) {
     Attempt run(c.level, true);
     run.Play();
     const AttemptSummary& a = run.attempt();
@@ -96,7 +98,8 @@ TEST(RunScenario, FinishIsLaidFourBeyondTheFarthestObjectAndWinsThreeTenthsLater
     EXPECT_FLOAT_EQ(finish->position().y, 0.75f);
     EXPECT_FLOAT_EQ(finish->position().z, gen.MaxZ() + 4.0f);
     for (const auto& o : run.scene().objects()) {
-      if (o->activeInHierarchy() && (o->CompareTag("SliceParent") || o->CompareTag("Desk") || o->CompareTag("Metal"))) {
+      if (o->activeInHierarchy() &&
+          (o->CompareTag("SliceParent") || o->CompareTag("Desk") || o->CompareTag("Metal"))) {
         EXPECT_LE(o->position().z, gen.MaxZ() + 1e-4f) << o->name();
       }
     }
@@ -154,7 +157,8 @@ TEST(RunScenario, LanesStayWithinTheirBoundAndPoolsStopGrowing) {
     return n;
   };
   auto poolSize = [&] {
-    return run.scene().Find("MainPool")->children().size() + run.scene().Find("SecondPool")->children().size();
+    return run.scene().Find("MainPool")->children().size() +
+           run.scene().Find("SecondPool")->children().size();
   };
   run.Play(300, [&] {
     ASSERT_LE(GeneratorData::CountObjMain(), bound);
@@ -255,12 +259,15 @@ TEST(RunScenario, TheWinShowCountsTheScoreAndLandsTheLevelsCoins) {
         finished = true;
         newBest = show->NewBest();
         shownAtEnd = screens->FindDescendant("WinPanel/Safe/Coins")->GetComponent<CoinCounter>()->Shown();
-        scoreText = screens->FindDescendant("WinPanel/Safe/Card/ScoreLabel")->GetComponent<engine::Text>()->text();
+        scoreText =
+            screens->FindDescendant("WinPanel/Safe/Card/ScoreLabel")->GetComponent<engine::Text>()->text();
       }
     }
     ASSERT_TRUE(finished) << "the show never played to its end";
     EXPECT_EQ(newBest, best == 0);
-    EXPECT_EQ(shownAtEnd, 40 + BrenvoLibs::Config::CoinBonusEachLevel) << "the balance with the level's coins landed";
-    EXPECT_EQ(scoreText, Brenvo::BrenvoUtils::IntToString(a.attempt().score)) << "the count ends on the score";
+    EXPECT_EQ(shownAtEnd, 40 + BrenvoLibs::Config::CoinBonusEachLevel)
+        << "the balance with the level's coins landed";
+    EXPECT_EQ(scoreText, Brenvo::BrenvoUtils::IntToString(a.attempt().score))
+        << "the count ends on the score";
   }
 }

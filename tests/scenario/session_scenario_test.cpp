@@ -1,30 +1,30 @@
 // Whole sessions played in process the way a player plays them: scripted fingers and taps on the named
 // controls of the scene, through the end screens, rewarded videos, the wallet and the stored progress.
-#include <fstream>
-#include <functional>
-#include <sstream>
-#include <string>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "app/session.h"
 #include "engine/animation/animator.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/selectable.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/controls.h"
 #include "game/core/game_data.h"
-#include "game/core/run_log.h"
-#include "game/run/player.h"
 #include "game/core/game_layout.h"
-#include "game/scoring/score_manager.h"
+#include "game/core/run_log.h"
 #include "game/level/speed_helper.h"
-#include "game/core/config.h"
+#include "game/run/player.h"
+#include "game/scoring/score_manager.h"
 #include "game/shop/wallet.h"
-#include "tests/support/temp_dir.h"
+
 #include "tests/scenario/headless_session.h"
+#include "tests/support/temp_dir.h"
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -53,7 +53,8 @@ struct SessionRun : HeadlessSession {
     return *c;
   }
   Player& knife(bool main) {
-    return *scene().Find(std::string(main ? GameLayout::kMainKnifeName : GameLayout::kSecondKnifeName))
+    return *scene()
+                .Find(std::string(main ? GameLayout::kMainKnifeName : GameLayout::kSecondKnifeName))
                 ->GetComponent<Player>();
   }
   Wallet& wallet() { return *scene().container().Resolve<Wallet>(); }
@@ -95,19 +96,24 @@ struct SessionRun : HeadlessSession {
   // A finger of the test's own lifted and put down again on a lane (0 right, 1 left).
   void Repress(int lane) {
     engine::Input& in = eng().input();
-    glm::vec2 at((lane == 0 ? 0.75f : 0.25f) * static_cast<float>(in.width()), 0.6f * static_cast<float>(in.height()));
+    glm::vec2 at((lane == 0 ? 0.75f : 0.25f) * static_cast<float>(in.width()),
+                 0.6f * static_cast<float>(in.height()));
     in.PointerUp({78, lane + 1}, at);  // the script's finger
     Step();
     in.PointerDown({91, lane + 1}, engine::PointerButton::Left, at);
   }
 };
 
-bool Alive(Player& p) { return p.anim->GetBool(Const::AnimBoolAlive); }
+bool Alive(Player& p) {
+  return p.anim->GetBool(Const::AnimBoolAlive);
+}
 bool WholeModel(Player& p) {
   Knife* k = p.gameObject().GetComponentInChildren<Knife>();
   return k && k->whole->activeSelf() && !k->temporalBroken.get();
 }
-bool Shown(SessionRun& run, const char* panel) { return run.scene().Find(panel)->activeInHierarchy(); }
+bool Shown(SessionRun& run, const char* panel) {
+  return run.scene().Find(panel)->activeInHierarchy();
+}
 std::string Gameplay(SessionRun& run) {
   return run.scene().Find("GameplayScreens")->GetComponent<engine::Animator>()->CurrentStateName();
 }
@@ -130,7 +136,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(SessionScenario, LoseReviveByVideoLoseAgainThenReplayTheLevel) {
-  SessionRun run(4);  // the first metal on the left lane breaks the second knife (the start is clear of obstacles)
+  SessionRun run(
+      4);  // the first metal on the left lane breaks the second knife (the start is clear of obstacles)
   run.options.adsSettings = "fill=1,latency=0.5,viewer=watch,duration=1";
   run.Script(kHoldBoth);
   ASSERT_TRUE(run.Init());
@@ -143,7 +150,8 @@ TEST(SessionScenario, LoseReviveByVideoLoseAgainThenReplayTheLevel) {
   EXPECT_EQ(SpeedHelper::Speed(), 0.0f);
   const float expected = second.LastSpeed() != 0 ? second.LastSpeed() : Config::MinSpeed;
   // The second knife revives last, so its saved speed wins over the main knife's.
-  EXPECT_NE(expected, main.LastSpeed() != 0 ? main.LastSpeed() : Config::MinSpeed) << "the case must tell them apart";
+  EXPECT_NE(expected, main.LastSpeed() != 0 ? main.LastSpeed() : Config::MinSpeed)
+      << "the case must tell them apart";
 
   ASSERT_EQ(run.TapControl("revive"), Tap::Done);
   EXPECT_FALSE(run.control("revive").IsInteractable()) << "one press disables the offer";
@@ -245,7 +253,8 @@ TEST(SessionScenario, ReviveOfferWithoutAWatchedVideoRevivesNothing) {
     const char* ads;
     bool offerUsable;
   };
-  for (Case c : {Case{"fill=0,latency=0.5", false}, Case{"fill=1,latency=0.5,viewer=fail_show,duration=1", true}}) {
+  for (Case c :
+       {Case{"fill=0,latency=0.5", false}, Case{"fill=1,latency=0.5,viewer=fail_show,duration=1", true}}) {
     SCOPED_TRACE(c.ads);
     SessionRun run(4);
     run.options.adsSettings = c.ads;
@@ -275,7 +284,8 @@ TEST(SessionScenario, CoinsAreSavedAsTheyComeAndGoingToTheBackgroundWritesTheBes
   SessionRun run(1, R"("Money":100,"BestScore":3)");
   run.options.adsSettings = "fill=1,latency=0.5,viewer=watch,duration=1";
   ASSERT_TRUE(run.Init());
-  ASSERT_TRUE(run.StepUntil([&] { return run.gameScenes == 1 && run.TapControl("shop_knife_open") == Tap::Done; }, 10));
+  ASSERT_TRUE(run.StepUntil(
+      [&] { return run.gameScenes == 1 && run.TapControl("shop_knife_open") == Tap::Done; }, 10));
   ASSERT_TRUE(run.StepUntil([&] { return run.TapControl("video") == Tap::Done; }, 3));
   ASSERT_TRUE(run.StepUntilEvent(RunEventType::Reward, "PlusCoin", 1, 5));
   EXPECT_EQ(run.wallet().Money(), 100 + Config::CoinPerReward);

@@ -57,8 +57,10 @@ TEST(SoakCheck, SettledFiguresPassGrowingOnesFailAndMissingOnesAreBadInput) {
   EXPECT_EQ(leak.out.find("GROWING: live objects"), std::string::npos) << leak.out;
 
   // The same growth with a tolerance that allows it.
-  EXPECT_EQ(Check(Report(20, [](int i) { return 40960 * i; }), {"--warmup", "4", "--heap-tolerance", "1000000"}).status,
-            0);
+  EXPECT_EQ(
+      Check(Report(20, [](int i) { return 40960 * i; }), {"--warmup", "4", "--heap-tolerance", "1000000"})
+          .status,
+      0);
 
   // Too few attempts for the asked minimum, a report without memory figures, not a report at all.
   EXPECT_EQ(Check(Report(20, [](int) { return 0; }), {"--warmup", "4", "--min-attempts", "300"}).status, 2);

@@ -40,7 +40,7 @@ class AnalyticsTest : public ::testing::Test {
   }
 
   std::unique_ptr<Analytics> Make(std::string url, DependencyStatus answer = DependencyStatus::Available,
-                                   std::size_t maxBacklog = 10000) {
+                                  std::size_t maxBacklog = 10000) {
     sdk::analytics::AnalyticsOptions options;
     options.maxBacklog = maxBacklog;
     options.compactSlackLines = 10;
@@ -217,8 +217,10 @@ TEST_F(AnalyticsTest, AFailingCollectorKeepsABoundedBacklogAndSentEventsAreCompa
     std::lock_guard lock(mutex);
     for (const json& body : accepted)
       for (const json& event : body["events"]) {
-        if (event["name"] == Analytics::kDroppedEventName) dropped += event["params"]["value"].get<std::int64_t>();
-        else chops.push_back(event["params"]["n"].get<int>());
+        if (event["name"] == Analytics::kDroppedEventName)
+          dropped += event["params"]["value"].get<std::int64_t>();
+        else
+          chops.push_back(event["params"]["n"].get<int>());
       }
   }
   ASSERT_FALSE(chops.empty());

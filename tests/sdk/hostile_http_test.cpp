@@ -1,11 +1,11 @@
 // The HTTP client against a server that misbehaves on purpose: endless or slow headers, huge or
 // endless bodies. Every exchange ends within its one deadline, within the reader's bounds, with one
 // line saying why; the answer reader is also fed its cases directly.
+#include "sdk/dispatch/worker.h"
 #include "sdk/net/http.h"
 #include "sdk/net/http_reader.h"
-
-#include "sdk/dispatch/worker.h"
 #include "sdk/remote_config/remote_config.h"
+
 #include "tests/sdk/test_support.h"
 #include <gtest/gtest.h>
 
@@ -124,28 +124,79 @@ TEST(HostileHttp, EveryExchangeEndsWithinItsDeadlineAndBoundsWithOneLine) {
   };
   const std::string ok = "HTTP/1.1 200 OK\r\n";
   const std::vector<Case> cases = {
-      {"endless headers", [&](int fd) { ReadRequest(fd); Send(fd, ok); Repeat(fd, "X-More: yes\r\n"); },
+      {"endless headers",
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, ok);
+         Repeat(fd, "X-More: yes\r\n");
+       },
        "more than 64 headers"},
-      {"one endless header", [&](int fd) { ReadRequest(fd); Send(fd, ok + "X-Long: "); Repeat(fd, std::string(4096, 'a')); },
+      {"one endless header",
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, ok + "X-Long: ");
+         Repeat(fd, std::string(4096, 'a'));
+       },
        "headers are longer than 16384 bytes"},
-      {"headers a byte at a time", [&](int fd) { ReadRequest(fd); Repeat(fd, "X", 20ms); }, "no answer within 0.15 s"},
-      {"no answer at all", [&](int fd) { ReadRequest(fd); char b; while (::recv(fd, &b, 1, 0) > 0) {} },
+      {"headers a byte at a time",
+       [&](int fd) {
+         ReadRequest(fd);
+         Repeat(fd, "X", 20ms);
+       },
        "no answer within 0.15 s"},
-      {"a huge length", [&](int fd) { ReadRequest(fd); Send(fd, ok + "Content-Length: 1000000000000\r\n\r\n"); },
+      {"no answer at all",
+       [&](int fd) {
+         ReadRequest(fd);
+         char b;
+         while (::recv(fd, &b, 1, 0) > 0) {
+         }
+       },
+       "no answer within 0.15 s"},
+      {"a huge length",
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, ok + "Content-Length: 1000000000000\r\n\r\n");
+       },
        "longer than 65536 bytes"},
       {"a length beyond 64 bits",
-       [&](int fd) { ReadRequest(fd); Send(fd, ok + "Content-Length: 99999999999999999999999\r\n\r\n"); },
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, ok + "Content-Length: 99999999999999999999999\r\n\r\n");
+       },
        "longer than 65536 bytes"},
-      {"an endless body", [&](int fd) { ReadRequest(fd); Send(fd, ok + "\r\n"); Repeat(fd, std::string(4096, 'x')); },
+      {"an endless body",
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, ok + "\r\n");
+         Repeat(fd, std::string(4096, 'x'));
+       },
        "longer than 65536 bytes"},
       {"an endless chunked body",
-       [&](int fd) { ReadRequest(fd); Send(fd, ok + "Transfer-Encoding: chunked\r\n\r\n"); Repeat(fd, "1000\r\n" + std::string(4096, 'x') + "\r\n"); },
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, ok + "Transfer-Encoding: chunked\r\n\r\n");
+         Repeat(fd, "1000\r\n" + std::string(4096, 'x') + "\r\n");
+       },
        "longer than 65536 bytes"},
       {"a body a byte at a time",
-       [&](int fd) { ReadRequest(fd); Send(fd, ok + "Content-Length: 100\r\n\r\n"); Repeat(fd, "x", 20ms); },
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, ok + "Content-Length: 100\r\n\r\n");
+         Repeat(fd, "x", 20ms);
+       },
        "no answer within 0.15 s"},
-      {"not HTTP", [&](int fd) { ReadRequest(fd); Send(fd, "SSH-2.0-hello\r\n\r\n"); }, "not HTTP"},
-      {"closed early", [&](int fd) { ReadRequest(fd); Send(fd, ok + "Content-Length: 10\r\n\r\nabc"); }, "cut off"},
+      {"not HTTP",
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, "SSH-2.0-hello\r\n\r\n");
+       },
+       "not HTTP"},
+      {"closed early",
+       [&](int fd) {
+         ReadRequest(fd);
+         Send(fd, ok + "Content-Length: 10\r\n\r\nabc");
+       },
+       "cut off"},
   };
   for (const Case& c : cases) {
     for (const char* method : {"GET", "POST"}) {
@@ -205,8 +256,8 @@ TEST(HostileHttp, ShutdownWaitsForTheNetworkNoLongerThanTheDeadline) {
   sdk::remote_config::RemoteConfigOptions options;
   options.url = server.Url();
   options.timeoutSeconds = 0.5;
-  auto config = std::make_unique<sdk::remote_config::RemoteConfig>(options, sdk::MakeWorker("remote_config", clock),
-                                                                   mainThread);
+  auto config = std::make_unique<sdk::remote_config::RemoteConfig>(
+      options, sdk::MakeWorker("remote_config", clock), mainThread);
   config->Fetch(0.0);
   std::this_thread::sleep_for(100ms);  // the request is under way on the service's thread
   const auto start = std::chrono::steady_clock::now();

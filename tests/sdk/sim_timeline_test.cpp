@@ -9,9 +9,9 @@
 #include "sdk/remote_config/remote_config.h"
 
 #include "tests/sdk/test_support.h"
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {

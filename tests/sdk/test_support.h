@@ -4,8 +4,8 @@
 
 #include "sdk/dispatch/clock.h"
 #include "sdk/dispatch/main_thread_queue.h"
-#include "tests/support/temp_dir.h"
 
+#include "tests/support/temp_dir.h"
 #include <httplib.h>
 
 #include <atomic>

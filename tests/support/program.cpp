@@ -124,7 +124,8 @@ bool ChildProcess::StartInto(const std::vector<std::string>& args, const Program
   started_ = Clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0 ||
+    if (::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+        ::dup2(err, STDERR_FILENO) < 0 ||
         (options.memoryLimitBytes > 0 && ::setrlimit(RLIMIT_AS, &limit) != 0)) {
       const int e = errno;
       (void)!::write(report[1], &e, sizeof e);
@@ -221,8 +222,8 @@ ProgramOutcome RunProgram(const std::vector<std::string>& args, const ProgramOpt
     CloseFd(errPipe[0]);
     return o;
   }
-  const auto deadline =
-      child.started() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.timeoutSeconds));
+  const auto deadline = child.started() + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(options.timeoutSeconds));
   // Reads both streams as they come (a full pipe would stall the child) until both are closed. A child
   // past its time is killed; a stream that something it started still holds is given up soon after.
   bool killed = false;

@@ -14,9 +14,10 @@ using testsupport::RunProgram;
 
 TEST(RunProgram, ArgumentsStreamsAndStatusComeThroughAsTheyAre) {
   // What a shell would expand, split or quote, printed one argument a line by a shell that gets them as data.
-  const std::vector<std::string> tricky = {"two words", "it's", "$(touch /tmp/twinchop-x)", "`id`", "a;b|c", "*", ""};
-  std::vector<std::string> args = {"/bin/sh", "-c", "for a in \"$@\"; do echo \"[$a]\"; done; echo oops >&2; exit 3",
-                                   "sh"};
+  const std::vector<std::string> tricky = {"two words", "it's", "$(touch /tmp/twinchop-x)", "`id`", "a;b|c",
+                                           "*",         ""};
+  std::vector<std::string> args = {"/bin/sh", "-c",
+                                   "for a in \"$@\"; do echo \"[$a]\"; done; echo oops >&2; exit 3", "sh"};
   args.insert(args.end(), tricky.begin(), tricky.end());
   const testsupport::ProgramOutcome o = RunProgram(args);
   EXPECT_EQ(o.status, 3) << o.Describe();
@@ -45,7 +46,8 @@ TEST(RunProgram, ArgumentsStreamsAndStatusComeThroughAsTheyAre) {
 TEST(RunProgram, AHungProgramIsKilledAtItsLimitAndAMissingOneIsNamed) {
   ProgramOptions quick;
   quick.timeoutSeconds = 2;  // time enough for the echo on a loaded machine
-  const testsupport::ProgramOutcome hung = RunProgram({"/bin/sh", "-c", "echo started; exec sleep 30"}, quick);
+  const testsupport::ProgramOutcome hung =
+      RunProgram({"/bin/sh", "-c", "echo started; exec sleep 30"}, quick);
   EXPECT_TRUE(hung.timedOut) << hung.Describe();
   EXPECT_EQ(hung.status, 128 + SIGKILL);
   EXPECT_EQ(hung.out, "started\n") << "what it wrote before is kept";

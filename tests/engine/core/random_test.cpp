@@ -1,9 +1,9 @@
 // The shared random source: ranges, seeds, both ends of the unit interval.
-#include <set>
+#include "engine/core/random.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/random.h"
+#include <set>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The input queue: repeats ignored, a release is safe, a cancel is a release, letting go of everything, and
 // a key tapped inside one frame.
-#include <gtest/gtest.h>
-
 #include "engine/input/input.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Trigger contacts with enter semantics, free bodies and the ground.
-#include <string>
-#include <vector>
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,7 +69,8 @@ TEST_F(PhysicsFixture, TwoContactsInOneTickEachHeardOnceOnBothSides) {
   EXPECT_TRUE(hits.lines.empty());
   MoveRig(5);
   Tick();
-  EXPECT_EQ(hits.lines, (std::vector<std::string>{"knife<piece0", "piece0<knife", "knife<piece1", "piece1<knife"}));
+  EXPECT_EQ(hits.lines,
+            (std::vector<std::string>{"knife<piece0", "piece0<knife", "knife<piece1", "piece1<knife"}));
   hits.lines.clear();
   Tick();
   Tick();
@@ -116,7 +117,8 @@ TEST_F(PhysicsFixture, VolumesWithoutABodyOrOfOneBodyNeverTouch) {
   rigSibling.AddComponent<Recorder>().hits = &hits;
   Tick();
   // The blade and its sibling share the rig's body; "loose" has none but the blade's body counts.
-  EXPECT_EQ(hits.lines, (std::vector<std::string>{"knife<loose", "loose<knife", "loose<sibling", "sibling<loose"}));
+  EXPECT_EQ(hits.lines,
+            (std::vector<std::string>{"knife<loose", "loose<knife", "loose<sibling", "sibling<loose"}));
 }
 
 TEST_F(PhysicsFixture, FreeBodyFallsAndRestsOnTheGround) {

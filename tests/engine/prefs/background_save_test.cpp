@@ -1,11 +1,13 @@
 // Saves as the game goes: the per-frame snapshot, its cadence in frames and in wall time, the writer
 // thread's coalescing, explicit saves that overtake it, failures, and the document form the snapshot
 // writes byte for byte as the JSON writer would.
+#include "engine/core/log.h"
 #include "engine/prefs/preference_store.h"
 
+#include "tests/engine/prefs/faulty_file_ops.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,12 +17,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdlib.h>
 #include <string>
 #include <thread>
-
-#include "engine/core/log.h"
-#include "tests/engine/prefs/faulty_file_ops.h"
-#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -179,9 +178,19 @@ TEST_F(BackgroundSaveTest, FailedBackgroundWritesAreLoggedOnceAndRetried) {
 // bad UTF-8 included (replaced when stored), so every save reads back as it was written.
 TEST(PreferenceDocument, TheSnapshotFormIsTheJsonWritersForAnyText) {
   std::mt19937 random(7);
-  const std::string tricky[] = {"", "\"", "\\", "\b\f\n\r\t", std::string("\0\x01\x1f\x7f", 4), "caf\xc3\xa9",
-                                "\xe2\x82\xac\xf0\x9f\x8d\x8e", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                                "\xe2\x82", "\xff", "ok\xc3"};
+  const std::string tricky[] = {"",
+                                "\"",
+                                "\\",
+                                "\b\f\n\r\t",
+                                std::string("\0\x01\x1f\x7f", 4),
+                                "caf\xc3\xa9",
+                                "\xe2\x82\xac\xf0\x9f\x8d\x8e",
+                                "\xc0\xaf",
+                                "\xed\xa0\x80",
+                                "\xf4\x90\x80\x80",
+                                "\xe2\x82",
+                                "\xff",
+                                "ok\xc3"};
   std::vector<std::string> texts(std::begin(tricky), std::end(tricky));
   for (int i = 0; i < 2000; ++i) {
     std::string t(random() % 12, '\0');

@@ -3,13 +3,13 @@
 // checked at every step.
 #pragma once
 
+#include "engine/prefs/file_ops.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "engine/prefs/file_ops.h"
 
 namespace engine {
 
@@ -51,7 +51,8 @@ class FaultyFileOps final : public FileOps {
   }
   // A failed write leaves half of the data behind, as a full disk does.
   int Write(int fd, std::string_view data, std::size_t* written) override {
-    if (!Fails("write " + std::to_string(data.size()), /*isWrite=*/true)) return real_.Write(fd, data, written);
+    if (!Fails("write " + std::to_string(data.size()), /*isWrite=*/true))
+      return real_.Write(fd, data, written);
     if (shortWrite_) return real_.Write(fd, data.substr(0, maxBytes_), written);
     std::size_t ignored = 0;
     (void)real_.Write(fd, data.substr(0, data.size() / 2), &ignored);
@@ -105,7 +106,7 @@ class FaultyFileOps final : public FileOps {
   }
 
   FileOps& real_;
-  int failAt_ = 0;  // 0: never
+  int failAt_ = 0;           // 0: never
   bool shortWrite_ = false;  // the fault shortens writes; other calls go through
   std::size_t maxBytes_ = 0;
   Mode mode_ = Mode::Once;

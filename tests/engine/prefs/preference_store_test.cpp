@@ -2,8 +2,11 @@
 // mid-save, and a failure injected at every file operation of a save and of a load.
 #include "engine/prefs/preference_store.h"
 
+#include "engine/core/log.h"
+
+#include "tests/engine/prefs/faulty_file_ops.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,13 +16,10 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/core/log.h"
-#include "tests/engine/prefs/faulty_file_ops.h"
-#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -62,14 +62,15 @@ bool HasTempFile(const std::string& dir) {
 
 class PrefStoreTest : public ::testing::Test {
  protected:
-
   // A fresh, empty data folder.
   std::string NewFolder() {
     const std::string dir = root_ + "/" + std::to_string(++folders_);
     fs::create_directory(dir);
     return dir;
   }
-  static std::string In(const std::string& dir, std::string_view name) { return dir + "/" + std::string(name); }
+  static std::string In(const std::string& dir, std::string_view name) {
+    return dir + "/" + std::string(name);
+  }
   static void Write(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
   }
@@ -150,7 +151,9 @@ TEST_F(PrefStoreTest, ValuesSurviveARestartAndOnlyExplicitSavesWrite) {
     store.SetString("Empty", "");
     store.SetString("Quote \"and\"\nnewline", "Ünïcödé ✓ \"\\\t");
     store.SetString("Long", std::string(100000, 'x'));
-    store.SetString("BadUtf8", "a\xff" "b");
+    store.SetString("BadUtf8",
+                    "a\xff"
+                    "b");
     ASSERT_TRUE(store.Save());
     store.SetInt("Unsaved", 1);  // the destructor must not write this
   }
@@ -168,7 +171,9 @@ TEST_F(PrefStoreTest, ValuesSurviveARestartAndOnlyExplicitSavesWrite) {
   EXPECT_EQ(store.GetString("Empty", "absent"), "");
   EXPECT_EQ(store.GetString("Quote \"and\"\nnewline"), "Ünïcödé ✓ \"\\\t");
   EXPECT_EQ(store.GetString("Long"), std::string(100000, 'x'));
-  EXPECT_EQ(store.GetString("BadUtf8"), "a\xEF\xBF\xBD" "b");  // the bad byte becomes U+FFFD
+  EXPECT_EQ(store.GetString("BadUtf8"),
+            "a\xEF\xBF\xBD"
+            "b");  // the bad byte becomes U+FFFD
   EXPECT_FALSE(store.HasKey("Unsaved"));
   EXPECT_TRUE(capture.Lines().empty());
 }
@@ -238,7 +243,12 @@ TEST_F(PrefStoreTest, SaveOnlyHooksRunAtSaveAndNotAtEachFramesPump) {
   store.Load();
   int everyCalls = 0, saveOnlyCalls = 0;
   store.AddBeforeSave([&] { ++everyCalls; });
-  store.AddBeforeSave([&] { ++saveOnlyCalls; store.SetInt("BestScore", 12); }, PreferenceStore::HookRuns::SaveOnly);
+  store.AddBeforeSave(
+      [&] {
+        ++saveOnlyCalls;
+        store.SetInt("BestScore", 12);
+      },
+      PreferenceStore::HookRuns::SaveOnly);
   for (int frame = 0; frame < 3; ++frame) store.Pump();
   EXPECT_EQ(everyCalls, 3);
   EXPECT_EQ(saveOnlyCalls, 0);
@@ -338,7 +348,8 @@ TEST_F(PrefStoreTest, WriterKilledMidSaveLeavesTheLastSavedState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
     const std::string dir = FolderWithSaves(1, 2);
-    if (c.mainMovedToBackup) fs::rename(In(dir, PreferenceStore::kMainName), In(dir, PreferenceStore::kBackupName));
+    if (c.mainMovedToBackup)
+      fs::rename(In(dir, PreferenceStore::kMainName), In(dir, PreferenceStore::kBackupName));
     Write(In(dir, PreferenceStore::kTempName), c.temp);
 
     LogCapture capture;
@@ -372,23 +383,31 @@ TEST_F(PrefStoreTest, WrongTypedValuesAreNamedOneByOneAndTheFileKeptBeforeTheSav
   EXPECT_EQ(store.Load(), Source::Main);
   // Whole numbers in range load, whatever their notation.
   const std::pair<const char*, std::int32_t> kept[] = {
-      {"Money", 120}, {"Min", std::numeric_limits<std::int32_t>::min()}, {"Max", std::numeric_limits<std::int32_t>::max()},
-      {"Whole", 2}, {"Exponent", 1000}, {"NegativeZero", 0}, {"WholeMax", std::numeric_limits<std::int32_t>::max()}};
+      {"Money", 120},
+      {"Min", std::numeric_limits<std::int32_t>::min()},
+      {"Max", std::numeric_limits<std::int32_t>::max()},
+      {"Whole", 2},
+      {"Exponent", 1000},
+      {"NegativeZero", 0},
+      {"WholeMax", std::numeric_limits<std::int32_t>::max()}};
   for (const auto& [key, value] : kept) EXPECT_EQ(store.GetInt(key, -7), value) << key;
   EXPECT_EQ(store.GetString("ShopKnife"), "Default");
   // The rest is left out, each key named in a line of its own (the first eight, then a count).
   // In the file's key order; the ninth is only counted.
-  const char* dropped[] = {"Flag", "FloatTooBig", "Half", "Huge", "List", "Map", "Nothing", "TooBig", "TooSmall"};
+  const char* dropped[] = {"Flag", "FloatTooBig", "Half",   "Huge",    "List",
+                           "Map",  "Nothing",     "TooBig", "TooSmall"};
   for (const char* key : dropped) EXPECT_FALSE(store.HasKey(key)) << key;
   const auto lines = capture.Lines();
   ASSERT_EQ(lines.size(), 9u);
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(lines[i].level, LogLevel::Warning);
-    EXPECT_NE(lines[i].text.find(std::string("\"") + dropped[i] + "\" holds"), std::string::npos) << lines[i].text;
+    EXPECT_NE(lines[i].text.find(std::string("\"") + dropped[i] + "\" holds"), std::string::npos)
+        << lines[i].text;
     EXPECT_NE(lines[i].text.find("kept as prefs.json.damaged"), std::string::npos) << lines[i].text;
   }
   EXPECT_NE(lines[8].text.find("1 more wrong-typed values left out"), std::string::npos) << lines[8].text;
-  EXPECT_NE(lines[3].text.find("\"Huge\" holds a number beyond the 32-bit range"), std::string::npos) << lines[3].text;
+  EXPECT_NE(lines[3].text.find("\"Huge\" holds a number beyond the 32-bit range"), std::string::npos)
+      << lines[3].text;
   EXPECT_NE(lines[4].text.find("\"List\" holds a list"), std::string::npos) << lines[4].text;
   // A copy byte for byte, before any save; the main file is the loaded one until a save replaces it.
   EXPECT_EQ(Read(In(dir, PreferenceStore::kDamagedName)), text);
@@ -454,7 +473,9 @@ TEST_F(PrefStoreTest, SaveIntoAMissingFolderFailsWithOneLineAndKeepsTheValues) {
   Apply(store, 3);
   EXPECT_FALSE(store.Save());
   ASSERT_EQ(capture.Lines().size(), 1u);
-  EXPECT_EQ(capture.Count("could not save " + In(dir, PreferenceStore::kMainName) + " (create prefs.json.tmp: "), 1);
+  EXPECT_EQ(
+      capture.Count("could not save " + In(dir, PreferenceStore::kMainName) + " (create prefs.json.tmp: "),
+      1);
   EXPECT_EQ(StateOf(store), 3);
 }
 
@@ -496,7 +517,8 @@ TEST_F(PrefStoreTest, SaveFaultAtEveryStepKeepsTheLastOrPreviousState) {
   // The folder, and a store on `ops` loaded from it the way `start` says, holding state 3.
   const auto prepare = [this](Start start, FaultyFileOps& ops) {
     const std::string dir = start == Start::Empty ? NewFolder() : FolderWithSaves(1, 2);
-    if (start == Start::BackupOnly) fs::rename(In(dir, PreferenceStore::kMainName), In(dir, PreferenceStore::kBackupName));
+    if (start == Start::BackupOnly)
+      fs::rename(In(dir, PreferenceStore::kMainName), In(dir, PreferenceStore::kBackupName));
     auto store = std::make_unique<PreferenceStore>(dir, ops);
     LogCapture quiet;
     if (start == Start::MainUnread) ops.FailAt(1, Mode::Once, EIO);
@@ -534,7 +556,8 @@ TEST_F(PrefStoreTest, SaveFaultAtEveryStepKeepsTheLastOrPreviousState) {
         bool mustFail = false;
         for (int s = n; s <= (fault.mode == Mode::Once ? n : steps); ++s) {
           const std::string& call = clean[s - 1];
-          mustFail |= (fault.kind == Kind::Error && !isRead(call)) || (fault.kind == Kind::Empty && isWrite(call));
+          mustFail |=
+              (fault.kind == Kind::Error && !isRead(call)) || (fault.kind == Kind::Empty && isWrite(call));
         }
         if (fault.kind == Kind::Error) {
           ops.FailAt(n, fault.mode, fault.error);
@@ -605,8 +628,8 @@ TEST_F(PrefStoreTest, LoadFailingAtEveryStepLosesNoGoodFile) {
     ASSERT_GT(steps, 0);
     for (const Mode mode : {Mode::Once, Mode::FromThenOn}) {
       for (int n = 1; n <= steps; ++n) {
-        SCOPED_TRACE(std::string(setup.main) + (mode == Mode::Once ? ", once" : ", from then on") + ", step " +
-                     std::to_string(n));
+        SCOPED_TRACE(std::string(setup.main) + (mode == Mode::Once ? ", once" : ", from then on") +
+                     ", step " + std::to_string(n));
         const std::string dir = prepare();
         const std::string mainPath = In(dir, PreferenceStore::kMainName);
         const std::string mainBefore = Read(mainPath);

@@ -2,20 +2,20 @@
 // an entry cut short never merges into the next; a journal that cannot be written fails the save.
 #include "engine/prefs/save_journal.h"
 
+#include "engine/core/log.h"
+#include "engine/prefs/preference_store.h"
+
+#include "tests/engine/prefs/faulty_file_ops.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdlib.h>
 #include <string>
-
-#include "engine/core/log.h"
-#include "engine/prefs/preference_store.h"
-#include "tests/engine/prefs/faulty_file_ops.h"
-#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -51,7 +51,8 @@ TEST_F(SaveJournalTest, EachSavedDocumentIsJournaledBeforeItsRename) {
     const auto rename = std::find(trace.begin(), trace.end(), "rename prefs.json.tmp prefs.json");
     ASSERT_NE(rename, trace.end());
     const auto journalSync = std::find(trace.begin(), trace.end(), "fsync");
-    EXPECT_LT(std::find(journalSync + 1, trace.end(), "fsync"), rename);  // the temp file's, then the journal's
+    EXPECT_LT(std::find(journalSync + 1, trace.end(), "fsync"),
+              rename);  // the temp file's, then the journal's
   }
   EXPECT_EQ(Read(dir_ + "/prefs.json"), store.Serialize());
 

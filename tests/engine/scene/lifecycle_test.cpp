@@ -1,10 +1,10 @@
 // Lifecycle order of components, also for objects created inactive, copies and destruction.
-#include <string>
-#include <vector>
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,7 +21,8 @@ struct Journal {
 
 class Probe : public ComponentOf<Probe> {
  public:
-  Probe(Journal* j, std::string n, bool perFrame = false) : journal(j), name(std::move(n)), logFrames(perFrame) {}
+  Probe(Journal* j, std::string n, bool perFrame = false)
+      : journal(j), name(std::move(n)), logFrames(perFrame) {}
   Journal* journal;
   std::string name;
   bool logFrames;
@@ -54,8 +55,8 @@ TEST(Lifecycle, SceneLoadFirstFrameAndUnload) {
   eng.RegisterScene("B", [](Scene&) {});
   eng.LoadScene("A");
   eng.Tick(0.02f);  // exactly one physics tick
-  EXPECT_EQ(j.lines, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update",
-                                              "a.LateUpdate"}));
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate",
+                                               "a.Update", "a.LateUpdate"}));
   j.lines.clear();
   eng.LoadScene("B");
   eng.Tick(0.0f);  // no physics tick; the switch happens at the end of the frame
@@ -79,8 +80,8 @@ TEST(Lifecycle, InactiveObjectWakesAtFirstActivationAndStartsOnce) {
   obj->SetActive(false);
   obj->SetActive(true);
   eng.Tick(0.0f);
-  EXPECT_EQ(j.lines, (std::vector<std::string>{"late.Awake", "late.OnEnable", "late.OnDisable", "late.OnEnable",
-                                              "late.Start"}));
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"late.Awake", "late.OnEnable", "late.OnDisable",
+                                               "late.OnEnable", "late.Start"}));
 }
 
 TEST(Lifecycle, ParentDeactivationReachesChildrenAndDisabledComponentStillAwakes) {

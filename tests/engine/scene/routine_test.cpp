@@ -1,11 +1,11 @@
 // Waiting routines and delayed calls by name.
-#include <string>
-#include <vector>
+#include "engine/core/log.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.h"
-#include "engine/engine.h"
+#include <string>
+#include <vector>
 
 namespace {
 

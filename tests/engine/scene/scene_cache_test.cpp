@@ -1,13 +1,13 @@
 // The scene's cached state: world matrices and volume bounds follow every change above them, and the
 // passes over components on active objects keep creation order through activation changes.
-#include <functional>
-#include <string>
-#include <vector>
+#include "engine/engine.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,13 +49,28 @@ struct Tree : ::testing::Test {
 TEST_F(Tree, EveryKindOfChangeAboveReachesTheChildrensWorldMatrix) {
   ExpectAllFresh();  // read once: every matrix is now cached
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-      {"root moved", [&] { root->localPosition({3, 0, 0}); }},
-      {"root turned", [&] { root->RotateLocal({0, 90, 0}); }},
-      {"mid scaled", [&] { mid->localScale({2, 2, 2}); }},
-      {"mid placed in world", [&] { mid->position({1, 2, 3}); }},
+      {"root moved",
+       [&] {
+         root->localPosition({3, 0, 0});
+       }},
+      {"root turned",
+       [&] {
+         root->RotateLocal({0, 90, 0});
+       }},
+      {"mid scaled",
+       [&] {
+         mid->localScale({2, 2, 2});
+       }},
+      {"mid placed in world",
+       [&] {
+         mid->position({1, 2, 3});
+       }},
       {"root turned in world", [&] { root->rotation(glm::quat(glm::radians(glm::vec3(10, 20, 30)))); }},
       {"leaf moved under other, keeping its place", [&] { leaf->SetParent(other); }},
-      {"other moved with the leaf under it", [&] { other->localPosition({0, 5, 0}); }},
+      {"other moved with the leaf under it",
+       [&] {
+         other->localPosition({0, 5, 0});
+       }},
       {"leaf back under mid, local kept", [&] { leaf->SetParent(mid, false); }},
   };
   for (const auto& [what, change] : changes) {
@@ -83,7 +98,7 @@ TEST_F(Tree, VolumeBoundsFollowTheirObjectTheirParentAndTheirOwnSize) {
   EXPECT_EQ(box.WorldBounds().min.z, 9.0f);
   box.center = {0, 0, 1};
   EXPECT_EQ(box.WorldBounds().min.z, 10.0f);
-  mid->localScale({1, 1, 2});  // a scale above
+  mid->localScale({1, 1, 2});                 // a scale above
   EXPECT_EQ(box.WorldBounds().min.z, 10.0f);  // leaf at 12, centre at 14, half depth 4
 }
 
@@ -145,7 +160,8 @@ TEST(ScenePasses, ActivationChangesKeepCreationOrderAlsoDuringAPass) {
 
   // During the pass: c turns off b (already met) and e (not yet met), and turns a and d off then d on.
   order.lines.clear();
-  steps[2]->onUpdate = {{objs[1], false}, {objs[4], false}, {objs[0], false}, {objs[3], false}, {objs[3], true}};
+  steps[2]->onUpdate = {
+      {objs[1], false}, {objs[4], false}, {objs[0], false}, {objs[3], false}, {objs[3], true}};
   eng.Tick(0.01f);
   EXPECT_EQ(order.lines, (std::vector<std::string>{"a", "b", "c", "d"}));
   order.lines.clear();

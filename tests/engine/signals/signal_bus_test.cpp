@@ -1,11 +1,11 @@
 // The signal bus across scene switches, and the container's scopes.
-#include <string>
-#include <vector>
+#include "engine/core/log.h"
+#include "engine/engine.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/core/log.h"
-#include "engine/engine.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,7 +23,8 @@ class Listener : public ComponentOf<Listener> {
   std::vector<int>* heard = nullptr;
   int tag = 0;
   void Start() override {
-    engine().signals().Subscribe<Ping>([this](const Ping& p) { heard->push_back(tag * 100 + p.n); }, &scene());
+    engine().signals().Subscribe<Ping>([this](const Ping& p) { heard->push_back(tag * 100 + p.n); },
+                                       &scene());
   }
 };
 

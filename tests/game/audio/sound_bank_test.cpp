@@ -100,7 +100,8 @@ std::vector<OneShot> OneShots() {
       all.push_back({Bank().cuts[static_cast<size_t>((combo - 1) * SoundBank::kCutVariants + take)],
                      "cut_" + std::to_string(combo) + "_" + std::to_string(take), 0.14f});
   for (int combo = 2; combo <= SoundBank::kComboLevels; ++combo)
-    all.push_back({Bank().comboUp[static_cast<size_t>(combo - 2)], "combo_up_" + std::to_string(combo), 0.42f});
+    all.push_back(
+        {Bank().comboUp[static_cast<size_t>(combo - 2)], "combo_up_" + std::to_string(combo), 0.42f});
   all.push_back({Bank().comboLost, "combo_lost", 0.45f});
   return all;
 }
@@ -152,10 +153,10 @@ TEST(SoundBank, TheCutAndTheChimeClimbWithTheComboAndTheTakesDiffer) {
     SCOPED_TRACE(combo);
     EXPECT_GT(centre(cut(combo, 0)), centre(cut(combo - 1, 0)) * 1.06);
     if (combo > 2) {
-      EXPECT_GT(audiotest::DominantFrequency(Bank().comboUp[static_cast<size_t>(combo - 2)]->samples(), 0, 8192,
-                                             SoundBank::kSampleRate, 1000, 2200),
-                audiotest::DominantFrequency(Bank().comboUp[static_cast<size_t>(combo - 3)]->samples(), 0, 8192,
-                                             SoundBank::kSampleRate, 1000, 2200));
+      EXPECT_GT(audiotest::DominantFrequency(Bank().comboUp[static_cast<size_t>(combo - 2)]->samples(), 0,
+                                             8192, SoundBank::kSampleRate, 1000, 2200),
+                audiotest::DominantFrequency(Bank().comboUp[static_cast<size_t>(combo - 3)]->samples(), 0,
+                                             8192, SoundBank::kSampleRate, 1000, 2200));
     }
   }
   for (int take = 1; take < SoundBank::kCutVariants; ++take) {

@@ -1,22 +1,26 @@
 // Utilities: formatting, random picks, object files, one-shot markers and store links.
 #include "game/core/brenvo_utils.h"
 
-#include <fstream>
-#include <set>
-
-#include <gtest/gtest.h>
-
 #include "engine/platform/platform_services.h"
 #include "engine/prefs/preference_store.h"
 #include "game/core/config.h"
+
 #include "tests/support/temp_dir.h"
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
 
 using Brenvo::BrenvoUtils;
 
 TEST(BrenvoUtils, IntToStringGroupsDigitsAndKeepsTheSign) {
-  const std::pair<int32_t, const char*> cases[] = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
-      {INT32_MAX, "2,147,483,647"}, {INT32_MIN, "-2,147,483,648"}};
+  const std::pair<int32_t, const char*> cases[] = {{0, "0"},
+                                                   {999, "999"},
+                                                   {1000, "1,000"},
+                                                   {1234567, "1,234,567"},
+                                                   {-1234, "-1,234"},
+                                                   {INT32_MAX, "2,147,483,647"},
+                                                   {INT32_MIN, "-2,147,483,648"}};
   for (auto [n, text] : cases) EXPECT_EQ(BrenvoUtils::IntToString(n), text) << n;
 }
 
@@ -54,27 +58,31 @@ TEST(BrenvoUtils, ObjectFilesRoundTripAndRefuseWhatTheyDoNotHold) {
   std::string path = dir.File("save.bin");
   std::string error;
   bool absent = false;
-  ASSERT_TRUE(BrenvoUtils::Deserialize<Progress>(path, [](std::optional<Progress>) { FAIL(); }, [&] { absent = true; },
-                                                 &error));
+  ASSERT_TRUE(BrenvoUtils::Deserialize<Progress>(
+      path, [](std::optional<Progress>) { FAIL(); }, [&] { absent = true; }, &error));
   EXPECT_TRUE(absent);
-  EXPECT_TRUE(BrenvoUtils::Deserialize<Progress>(path, [](std::optional<Progress>) {}, nullptr, &error))
+  EXPECT_TRUE(BrenvoUtils::Deserialize<Progress>(
+      path, [](std::optional<Progress>) {}, nullptr, &error))
       << "a missing file with no absent-callback does nothing";
 
   ASSERT_TRUE(BrenvoUtils::Serialize(path, Progress{7, "x"}, &error)) << error;
   std::optional<Progress> got;
-  ASSERT_TRUE(BrenvoUtils::Deserialize<Progress>(path, [&](std::optional<Progress> p) { got = p; }, nullptr, &error));
+  ASSERT_TRUE(BrenvoUtils::Deserialize<Progress>(
+      path, [&](std::optional<Progress> p) { got = p; }, nullptr, &error));
   ASSERT_TRUE(got);
   EXPECT_EQ(got->level, 7);
   EXPECT_EQ(got->name, "x");
 
-  EXPECT_FALSE(BrenvoUtils::Deserialize<Other>(path, [](std::optional<Other>) { FAIL(); }, nullptr, &error));
+  EXPECT_FALSE(BrenvoUtils::Deserialize<Other>(
+      path, [](std::optional<Other>) { FAIL(); }, nullptr, &error));
   EXPECT_NE(error.find("another type"), std::string::npos);
   const char* damaged[] = {"", "{", "[1,2]", R"({"format":"x","type":"Progress","value":{}})",
                            R"({"format":"twinchop-object/1","type":"Progress","value":{"level":"7"}})"};
   for (const char* text : damaged) {
     std::ofstream(path, std::ios::trunc) << text;
     error.clear();
-    EXPECT_FALSE(BrenvoUtils::Deserialize<Progress>(path, [](std::optional<Progress>) { FAIL(); }, nullptr, &error))
+    EXPECT_FALSE(BrenvoUtils::Deserialize<Progress>(
+        path, [](std::optional<Progress>) { FAIL(); }, nullptr, &error))
         << text;
     EXPECT_FALSE(error.empty());
   }

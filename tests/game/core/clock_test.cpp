@@ -2,11 +2,11 @@
 // clock takes only real stamps.
 #include "game/core/clock.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,7 +31,9 @@ class ZoneScope {
   bool hadOld_ = false;
 };
 
-std::time_t LateOnNewYearsEveUtc() { return 1767223800; }  // 2025-12-31 23:30:00 UTC
+std::time_t LateOnNewYearsEveUtc() {
+  return 1767223800;
+}  // 2025-12-31 23:30:00 UTC
 
 TEST(DeviceClock, TheSystemClockStampsTheLocalDayOfTheZone) {
   struct Case {

@@ -1,10 +1,10 @@
 // Stored progress: defaults, level-ups and the best score.
 #include "game/core/game_data.h"
 
-#include <gtest/gtest.h>
-
 #include "engine/prefs/preference_store.h"
+
 #include "tests/support/temp_dir.h"
+#include <gtest/gtest.h>
 
 TEST(GameData, FreshStartLevelUpsAndBestScore) {
   TempDir dir;

@@ -5,12 +5,12 @@
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/ui/image.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/game_data.h"
+#include "game/level/aim_holder.h"
 #include "game/level/generator_data.h"
 #include "game/level/sliceable_data.h"
-#include "game/level/aim_holder.h"
-#include "game/core/config.h"
 
 #include <gtest/gtest.h>
 

@@ -5,19 +5,19 @@
 
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
+#include "game/core/config.h"
 #include "game/core/const.h"
 #include "game/core/game_data.h"
+#include "game/level/aim_holder.h"
 #include "game/level/food_items.h"
 #include "game/level/generator_data.h"
+#include "game/level/level_aim.h"
 #include "game/level/level_layout.h"
 #include "game/level/level_templates.h"
 #include "game/level/pool.h"
 #include "game/level/pool_manager.h"
 #include "game/level/sliceable.h"
 #include "game/level/trigger.h"
-#include "game/level/aim_holder.h"
-#include "game/level/level_aim.h"
-#include "game/core/config.h"
 
 #include <map>
 #include <memory>

@@ -3,9 +3,9 @@
 #include "game/level/pool_manager.h"
 
 #include "tests/game/level/level_world.h"
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 

@@ -1,9 +1,9 @@
 // Run speed from the combo, with the default tuning.
 #include "game/level/speed_helper.h"
 
-#include <gtest/gtest.h>
-
 #include "game/core/config.h"
+
+#include <gtest/gtest.h>
 
 TEST(SpeedHelper, FollowsTheComboWithinBounds) {
   BrenvoLibs::Config::ResetDefaults();
@@ -12,7 +12,8 @@ TEST(SpeedHelper, FollowsTheComboWithinBounds) {
     float counter;
     float speed;
   };
-  const Case cases[] = {{1, 0, 2.2f}, {1, 1, 3.2f}, {4, 0, 5.2f}, {4, 1, 6.2f}, {5, 0, 8}, {5, 3, 8}, {4, 9, 8}};
+  const Case cases[] = {{1, 0, 2.2f}, {1, 1, 3.2f}, {4, 0, 5.2f}, {4, 1, 6.2f},
+                        {5, 0, 8},    {5, 3, 8},    {4, 9, 8}};
   for (const Case& c : cases) {
     SpeedHelper::UpdateSpeed(c.combo, c.counter);
     EXPECT_FLOAT_EQ(SpeedHelper::Speed(), c.speed) << c.combo << " " << c.counter;

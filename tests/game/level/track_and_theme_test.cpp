@@ -2,10 +2,10 @@
 #include "engine/engine.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/render_settings.h"
+#include "game/core/config.h"
 #include "game/level/level_theme.h"
 #include "game/level/platform_manager.h"
 #include "game/level/speed_helper.h"
-#include "game/core/config.h"
 
 #include <gtest/gtest.h>
 

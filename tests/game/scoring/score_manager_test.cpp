@@ -309,7 +309,8 @@ TEST(ScoreManager, EveryCutIsHeardAndTheComboStepsAndRageHaveTheirSounds) {
   engine::NullAudioBackend& rec = *engine::AudioSystem::Of(w.eng).recorder();
   auto oneShots = [&] {
     std::vector<std::string> names;
-    for (const engine::AudioEvent& e : rec.EventsOf(engine::AudioEvent::Kind::OneShot)) names.push_back(e.clip);
+    for (const engine::AudioEvent& e : rec.EventsOf(engine::AudioEvent::Kind::OneShot))
+      names.push_back(e.clip);
     rec.Clear();
     return names;
   };

@@ -1,15 +1,15 @@
 // Developer tools: the frame-time overlay's numbers, the touch test panel's texts, and the developer
 // panel's reset, coins, rate popup and picture export.
+#include "engine/ui/rect_transform.h"
+#include "game/core/const.h"
 #include "game/screens/test_tools.h"
+
+#include "tests/game/screens/screens_world.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "engine/ui/rect_transform.h"
-#include "game/core/const.h"
-#include "tests/game/screens/screens_world.h"
-#include "tests/support/temp_dir.h"
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -76,8 +76,9 @@ TEST(TestEventTrigger, EachSideShowsItsLastEventAndClearsTheOther) {
     const char* texts;
     const char* log;
   };
-  for (Case c : {Case{0.0f, true, "Down|", "Down (0.0, 500.0)"}, Case{0.0f, false, "UP|", "Up (0.0, 500.0)"},
-                 Case{1.0f, true, "|Down", "Down (1.0, 500.0)"}, Case{540.5f, false, "|UP", "Up (540.5, 500.0)"}}) {
+  for (Case c :
+       {Case{0.0f, true, "Down|", "Down (0.0, 500.0)"}, Case{0.0f, false, "UP|", "Up (0.0, 500.0)"},
+        Case{1.0f, true, "|Down", "Down (1.0, 500.0)"}, Case{540.5f, false, "|UP", "Up (540.5, 500.0)"}}) {
     data.position = {c.x, 500.0f};
     w.log.Clear();
     if (c.down)

@@ -5,6 +5,7 @@
 
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
+
 #include "tests/game/run/run_world.h"
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "game/level/level_templates.h"
 #include "game/level/pool.h"
 #include "game/level/speed_helper.h"
+
 #include "tests/game/level/level_world.h"
 #include <gtest/gtest.h>
 

@@ -2,12 +2,13 @@
 // does with five stars and with fewer.
 #include "game/screens/rate_popup.h"
 
-#include <string>
-#include <vector>
-
 #include "game/core/const.h"
+
 #include "tests/game/screens/screens_world.h"
 #include "tests/support/temp_dir.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 

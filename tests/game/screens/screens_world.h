@@ -6,10 +6,6 @@
 // clock (test ads, always filled); without, the facade has no ad service and no video is ever ready.
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -18,14 +14,18 @@
 #include "engine/prefs/preference_store.h"
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
+#include "game/audio/sound_manager.h"
+#include "game/audio/sound_player_template.h"
+#include "game/core/clock.h"
+#include "game/core/config.h"
 #include "game/core/controls.h"
 #include "game/core/game_data.h"
 #include "game/core/signals.h"
 #include "game/level/catalogue_loader.h"
 #include "game/level/level_templates.h"
+#include "game/level/speed_helper.h"
 #include "game/scenes/game_scene.h"
 #include "game/scoring/score_manager.h"
-#include "game/level/speed_helper.h"
 #include "game/screens/dev_tools_builder.h"
 #include "game/screens/fps_display.h"
 #include "game/screens/gameplay_screen_builder.h"
@@ -34,21 +34,21 @@
 #include "game/screens/rate_popup_builder.h"
 #include "game/screens/settings.h"
 #include "game/screens/settings_builder.h"
-#include "game/audio/sound_manager.h"
-#include "game/audio/sound_player_template.h"
 #include "game/screens/test_tools.h"
 #include "game/screens/ui_gameplay.h"
 #include "game/services/ads_base.h"
 #include "game/services/ads_manager.h"
-#include "game/core/config.h"
 #include "game/shop/wallet.h"
-#include "game/core/clock.h"
 #include "sdk/ads/ads_sdk.h"
 #include "sdk/dispatch/clock.h"
 #include "sdk/dispatch/main_thread_queue.h"
 #include "sdk/dispatch/worker.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace screenstest {
 
@@ -88,13 +88,16 @@ class FakePictureSource : public PictureSource {
     out.rgba = Pixels();
     return true;
   }
-  static std::vector<uint8_t> Pixels() { return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}; }
+  static std::vector<uint8_t> Pixels() {
+    return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  }
 };
 
 class ScreensWorld {
  public:
   // `dataDir` must exist; its stored values are loaded, as at a launch.
-  explicit ScreensWorld(std::string dataDir, WorldOptions options = {}) : dir_(std::move(dataDir)), platform(dir_) {
+  explicit ScreensWorld(std::string dataDir, WorldOptions options = {})
+      : dir_(std::move(dataDir)), platform(dir_) {
     BrenvoLibs::Config::ResetDefaults();
     SpeedHelper::OnGameOver();  // no run moving from an earlier test
     prefs = std::make_unique<engine::PreferenceStore>(dir_);

@@ -2,11 +2,12 @@
 // applied after a restart, on the program's one mixer ("MusicVolume", "SoundsVolume").
 #include "game/screens/settings.h"
 
-#include <string>
-
 #include "game/core/const.h"
+
 #include "tests/game/screens/screens_world.h"
 #include "tests/support/temp_dir.h"
+
+#include <string>
 
 namespace {
 
@@ -29,7 +30,8 @@ TEST(Settings, AFreshInstallHasEverythingOnAndStoresNothing) {
   EXPECT_TRUE(fresh.settings->soundsToggle->isOn());
   EXPECT_EQ(Volume(fresh, "MusicVolume"), 0.0f);
   EXPECT_EQ(Volume(fresh, "SoundsVolume"), 0.0f);
-  for (std::string_view key : {Keys::Vibration, Keys::Music, Keys::Sounds}) EXPECT_FALSE(fresh.prefs->HasKey(key));
+  for (std::string_view key : {Keys::Vibration, Keys::Music, Keys::Sounds})
+    EXPECT_FALSE(fresh.prefs->HasKey(key));
   EXPECT_EQ(fresh.settings->buttonLayoutGroup->spacing(), 120.0f);
 }
 
@@ -41,7 +43,8 @@ TEST(Settings, EachSwitchIsStoredInvertedAndAppliedAgainAfterARestart) {
   for (Case c : {Case{"settings_vibration", Keys::Vibration}, Case{"settings_music", Keys::Music},
                  Case{"settings_sounds", Keys::Sounds}}) {
     TempDir dir;
-    const bool haptics = c.key == Keys::Vibration, music = c.key == Keys::Music, sounds = c.key == Keys::Sounds;
+    const bool haptics = c.key == Keys::Vibration, music = c.key == Keys::Music,
+               sounds = c.key == Keys::Sounds;
     {
       ScreensWorld w(dir.path);
       EXPECT_EQ(w.Tap(c.control), Tap::Hidden) << "the panel is closed";

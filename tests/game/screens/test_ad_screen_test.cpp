@@ -3,11 +3,6 @@
 // interstitial's late close, the banner bar, the bots' auto-close, and the screen's object going away.
 #include "game/screens/test_ad_screen.h"
 
-#include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
-
 #include "engine/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -29,6 +24,11 @@
 #include "sdk/dispatch/worker.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -301,7 +301,8 @@ TEST(TestAdScreen, WhenTheScreensObjectGoesAnOpenAdIsClosedAndLaterOnesCloseAtOn
   video->Show();
   rig.Frames(2);
   EXPECT_EQ(rig.Events(), (std::vector<std::string>{"opening", "closed"})) << "it must not hang open";
-  rig.view->ShowBanner("test-banner", sdk::ads::BannerSize::Standard, sdk::ads::BannerPosition::Bottom, nullptr);
+  rig.view->ShowBanner("test-banner", sdk::ads::BannerSize::Standard, sdk::ads::BannerPosition::Bottom,
+                       nullptr);
   EXPECT_FALSE(rig.view->Close());
 }
 

@@ -2,20 +2,23 @@
 // the offers with and without a rewarded video, and the knives' tap input switched off and on.
 #include "game/screens/ui_gameplay.h"
 
-#include <string>
-#include <vector>
-
 #include "game/core/const.h"
 #include "game/run/player.h"
+
 #include "tests/game/screens/screens_world.h"
 #include "tests/support/temp_dir.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
 using screenstest::ScreensWorld;
 using screenstest::WorldOptions;
 
-bool PopupOpen(ScreensWorld& w) { return w.popup->popupAnim->CurrentStateName() == "Open"; }
+bool PopupOpen(ScreensWorld& w) {
+  return w.popup->popupAnim->CurrentStateName() == "Open";
+}
 
 // One win as the controller shows it; answers whether the rate popup came, and declines it if so.
 bool WinOffersRating(ScreensWorld& w) {
@@ -39,11 +42,19 @@ TEST(UIGameplayRating, FourthCountedWinOfTheFirstDayThenThirdOnLaterDays) {
     int counter;  // "WinCounterOnDay" after the win
   };
   const std::vector<Step> steps = {
-      {"20260301", false, 1}, {"20260301", false, 2}, {"20260301", false, 3}, {"20260301", true, 4},
+      {"20260301", false, 1},
+      {"20260301", false, 2},
+      {"20260301", false, 3},
+      {"20260301", true, 4},
       {"20260301", false, 4},  // shown today: no longer counted
-      {"20260302", false, 1}, {"20260302", false, 2}, {"20260302", true, 3},  {"20260302", false, 3},
+      {"20260302", false, 1},
+      {"20260302", false, 2},
+      {"20260302", true, 3},
+      {"20260302", false, 3},
       // declined the day before: offered again at the third win of the next day
-      {"20260305", false, 1}, {"20260305", false, 2}, {"20260305", true, 3},
+      {"20260305", false, 1},
+      {"20260305", false, 2},
+      {"20260305", true, 3},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& s = steps[i];
@@ -149,7 +160,8 @@ TEST(UIGameplayOffers, ReviveAndClaimExtraAreUsableExactlyWhenAVideoIsReady) {
     if (video) {
       ASSERT_TRUE(w.WaitForVideo());
     }
-    const auto expected = video ? ControlRegistry::TapResult::Done : ControlRegistry::TapResult::NotInteractable;
+    const auto expected =
+        video ? ControlRegistry::TapResult::Done : ControlRegistry::TapResult::NotInteractable;
 
     w.ui->Lost();
     w.Frames(20);

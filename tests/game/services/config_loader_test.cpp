@@ -165,7 +165,8 @@ TEST_F(ConfigLoaderTest, SenselessValuesKeepTheDefaultAndAreNeitherActivatedNorS
     EXPECT_EQ(Config::MinSpeed, 2.0f) << "above the default MaxSpeed";
     EXPECT_EQ(Config::LevelGoal, 10) << "in range once cut to 32 bits, as the loader reads it";
     EXPECT_EQ(Config::KnifeMaxSpeed, 1.2f);
-    EXPECT_TRUE(capture.Contains("remote config: 'MaxGoal' = 1 is refused (it must be from 20 to 100000000); keeping 500"));
+    EXPECT_TRUE(capture.Contains(
+        "remote config: 'MaxGoal' = 1 is refused (it must be from 20 to 100000000); keeping 500"));
     EXPECT_TRUE(capture.Contains("'CoinPerReward' = -7 is refused"));
     EXPECT_TRUE(capture.Contains("'MinSpeed' = 9 is refused (MinSpeed 9 is above MaxSpeed 8)"));
     const std::string stored = ReadText(dir.File("remote_config.json"));
@@ -173,8 +174,9 @@ TEST_F(ConfigLoaderTest, SenselessValuesKeepTheDefaultAndAreNeitherActivatedNorS
     EXPECT_EQ(stored.find("CoinPerReward"), std::string::npos) << stored;
   }
   // An earlier build stored whatever it was served.
-  WriteText(dir.File("remote_config.json"),
-            R"({"format":1,"values":{"MaxSpeed":-3,"KnifeMinSpeed":1.4,"KnifeMaxSpeed":1.3,"LevelGoal":60}})");
+  WriteText(
+      dir.File("remote_config.json"),
+      R"({"format":1,"values":{"MaxSpeed":-3,"KnifeMinSpeed":1.4,"KnifeMaxSpeed":1.3,"LevelGoal":60}})");
   Config::ResetDefaults("com.twinchop.game", "com.twinchop.game", kDevices);
   capture.Clear();
   Launch offline(servicetest::DeadUrl("/tuning.json"), dir.path, true);

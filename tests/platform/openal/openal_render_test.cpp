@@ -1,7 +1,7 @@
 // What the player hears, rendered by OpenAL Soft's wave-file driver and read back: the run's music, a hit
 // over it, the music speeding up at combo 5, the mixer volumes in dB, and the pitch correction.
-#include "tests/support/signal.h"
 #include "tests/platform/openal/support/sound_rig.h"
+#include "tests/support/signal.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,9 +108,11 @@ TEST(OpenALRender, EveryCutIsHeardAndTheChimeOfAComboStep) {
   Bank().Fill(*rig.sound);
   for (const auto& clip : Bank().All()) rig.openal->Preload(clip);
   // Cut, cut, cut, then the chime of combo 2 and a cut at combo 2, 0.4 s apart: [moment, clip heard].
-  const std::vector<std::pair<double, SoundBank::Clip>> line = {
-      {0.4, Bank().cuts[0]}, {0.8, Bank().cuts[1]}, {1.2, Bank().cuts[2]}, {1.6, Bank().comboUp[0]},
-      {2.4, Bank().cuts[SoundBank::kCutVariants]}};
+  const std::vector<std::pair<double, SoundBank::Clip>> line = {{0.4, Bank().cuts[0]},
+                                                                {0.8, Bank().cuts[1]},
+                                                                {1.2, Bank().cuts[2]},
+                                                                {1.6, Bank().comboUp[0]},
+                                                                {2.4, Bank().cuts[SoundBank::kCutVariants]}};
   rig.Start();
   rig.At(0.4);
   rig.sound->PlayCut(1);
@@ -149,7 +151,9 @@ SoundBank::Clip ToneBeats() {
   const int beat = 11025, tone = 7938, fade = 220;
   for (int b = 0; b < 8; ++b)
     for (int i = 0; i < beat; ++i) {
-      const float edge = i < tone ? std::min(1.0f, static_cast<float>(std::min(i, tone - i)) / static_cast<float>(fade)) : 0.0f;
+      const float edge =
+          i < tone ? std::min(1.0f, static_cast<float>(std::min(i, tone - i)) / static_cast<float>(fade))
+                   : 0.0f;
       def.samples.push_back(0.5f * edge * std::sin(6.283185307f * 440.0f * static_cast<float>(i) / 44100.0f));
     }
   return engine::AudioClip::Create(std::move(def));
@@ -208,7 +212,8 @@ TEST_P(OpenALCorrection, ComboFiveSpeedsTheMusicUpAndTheCorrectionKeepsItsPitch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, OpenALCorrection,
-                         ::testing::Values(CorrectionCase{false, 1.05, 0.005}, CorrectionCase{true, 1.0, 0.02}),
+                         ::testing::Values(CorrectionCase{false, 1.05, 0.005},
+                                           CorrectionCase{true, 1.0, 0.02}),
                          [](const auto& param) {
                            return param.param.correction ? "Corrected" : "Uncorrected";
                          });

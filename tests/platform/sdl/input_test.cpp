@@ -1,9 +1,8 @@
 // SDL's events into the engine's input, by the touch rules, and the desktop keys that hold the knives
 // through a pointer of their own.
+#include "engine/engine.h"
 #include "platform/sdl/knife_keys.h"
 #include "platform/sdl/sdl_input.h"
-
-#include "engine/engine.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -97,7 +96,8 @@ TEST_F(InputBridgeTest, MouseButtonsArePointersAndTouchMadeMouseEventsAreIgnored
 }
 
 TEST_F(InputBridgeTest, FocusLossHidingAndResizeReleaseEverything) {
-  for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+  for (Uint8 event : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN,
+                      SDL_WINDOWEVENT_SIZE_CHANGED}) {
     SCOPED_TRACE(static_cast<int>(event));
     bridge.Handle(Finger(SDL_FINGERDOWN, 1, 1, 0.2f, 0.2f), input);
     bridge.Handle(Mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5), input);
@@ -136,7 +136,8 @@ TEST(KnifeKeys, HoldAKnifeWhileAnyOfItsKeysIsDown) {
   engine::Engine eng;
   eng.input().ScreenSize(540, 960);
   eng.projectScene().CreateObject("Keys").AddComponent<platform::sdl::KnifeKeys>();
-  const PointerId left{platform::sdl::KnifeKeys::kKeysDevice, 2}, right{platform::sdl::KnifeKeys::kKeysDevice, 1};
+  const PointerId left{platform::sdl::KnifeKeys::kKeysDevice, 2},
+      right{platform::sdl::KnifeKeys::kKeysDevice, 1};
   auto frame = [&] { eng.Tick(1.0f / 60.0f); };
 
   eng.input().KeyDown(engine::Key::J);

@@ -12,8 +12,8 @@
 #include "game/audio/sound_player_template.h"
 #include "platform/openal/openal_backend.h"
 
-#include "tests/support/signal.h"
 #include "tests/platform/openal/support/wave_device.h"
+#include "tests/support/signal.h"
 
 #include <chrono>
 #include <memory>
