@@ -612,18 +612,18 @@ std::shared_ptr<const engine::AudioClip> RageMusic() {
 // ---- [5] the effects --------------------------------------------------------------------------------
 
 // Each effect's name and length: the synthesis and the placeholders (SoundBank::Placeholders) share them.
-struct EffectSpec {
+struct EffectClip {
   const char* name;
   double seconds;
 };
-constexpr EffectSpec kButton{"button", 0.08};
-constexpr EffectSpec kWin{"win", 1.2};
-constexpr EffectSpec kLoseRight{"lose_right", 0.8};
-constexpr EffectSpec kLoseLeft{"lose_left", 0.8};
-constexpr EffectSpec kBuy{"buy", 0.4};
-constexpr EffectSpec kNotEnoughMoney{"not_enough_money", 0.4};
-constexpr EffectSpec kHit{"hit", 0.25};
-constexpr EffectSpec kComboLost{"combo_lost", 0.45};
+constexpr EffectClip kButton{"button", 0.08};
+constexpr EffectClip kWin{"win", 1.2};
+constexpr EffectClip kLoseRight{"lose_right", 0.8};
+constexpr EffectClip kLoseLeft{"lose_left", 0.8};
+constexpr EffectClip kBuy{"buy", 0.4};
+constexpr EffectClip kNotEnoughMoney{"not_enough_money", 0.4};
+constexpr EffectClip kHit{"hit", 0.25};
+constexpr EffectClip kComboLost{"combo_lost", 0.45};
 constexpr double kCutSeconds = 0.14;      // every take at every combo level
 constexpr double kComboUpSeconds = 0.42;  // every step up
 
@@ -697,14 +697,14 @@ std::shared_ptr<const engine::AudioClip> WinSound() {
 
 // A knife snapping on metal: a bright crack with a ring of metal, then a sad slide down. The two knives
 // differ in pitch so the player hears which one broke.
-std::shared_ptr<const engine::AudioClip> LoseSound(const EffectSpec& spec, float pitch, uint32_t seed) {
-  Buffer b(Samples(spec.seconds), false);
+std::shared_ptr<const engine::AudioClip> LoseSound(const EffectClip& clip, float pitch, uint32_t seed) {
+  Buffer b(Samples(clip.seconds), false);
   Knock(b, 0, 0.12, 3200.0f * pitch, 1.2f, 0.9f, 0.025f, seed);
   for (float partial : {1.0f, 1.47f, 2.09f})
     Glide(b, 0, 0.45, Wave::Sine, 0, 1750.0 * partial * pitch, 1700.0 * partial * pitch, 0.12f, 0.12f);
   Glide(b, Samples(0.1), 0.7, Wave::Pulse, 0.5, 440.0 * pitch, 110.0 * pitch, 0.35f, 0.35f);
   Glide(b, Samples(0.1), 0.7, Wave::Pulse, 0.5, 443.0 * pitch, 111.0 * pitch, 0.15f, 0.35f);
-  return Finish(spec.name, std::move(b), 0.85f);
+  return Finish(clip.name, std::move(b), 0.85f);
 }
 
 std::shared_ptr<const engine::AudioClip> BuySound() {
@@ -835,7 +835,7 @@ SoundBank SoundBank::Placeholders() {
   bank.musicRage = Placeholder(kRageTrack.clipName, MusicSamples(kRageTrack));
   SoundBank::Clip* effects[] = {&bank.button,         &bank.win, &bank.loseRight, &bank.loseLeft, &bank.buy,
                                 &bank.notEnoughMoney, &bank.hit, &bank.comboLost};
-  const EffectSpec specs[] = {kButton, kWin, kLoseRight, kLoseLeft, kBuy, kNotEnoughMoney, kHit, kComboLost};
+  const EffectClip specs[] = {kButton, kWin, kLoseRight, kLoseLeft, kBuy, kNotEnoughMoney, kHit, kComboLost};
   for (size_t i = 0; i < std::size(specs); ++i)
     *effects[i] = Placeholder(specs[i].name, Samples(specs[i].seconds));
   for (int combo = 1; combo <= kComboLevels; ++combo)
