@@ -31,15 +31,21 @@ using namespace std::chrono_literals;
 class BackgroundSaveTest : public ::testing::Test {
  protected:
   // "Level" as prefs.json holds it now; 0 when there is no file. A save moves the old file to the backup
-  // just before the new one takes its name, so a read at that moment waits the few microseconds for it.
+  // just before the new one takes its name, so a read that falls in that moment (even between seeing the
+  // file and opening it) waits the few microseconds and reads again.
   int StoredLevel() const {
     const std::string path = dir_ + "/prefs.json";
-    for (int i = 0; i < 2000 && !fs::exists(path) && fs::exists(path + ".bak"); ++i)
+    for (int i = 0; i < 2000; ++i) {
+      std::ifstream in(path, std::ios::binary);
+      if (in) {
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        PreferenceStore probe("unused");
+        if (probe.Deserialize(text, nullptr)) return probe.GetInt("Level", 0);
+      }
+      if (!fs::exists(path + ".bak")) return 0;  // nothing saved yet
       std::this_thread::sleep_for(1ms);
-    std::ifstream in(path, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    PreferenceStore probe("unused");
-    return probe.Deserialize(text, nullptr) ? probe.GetInt("Level", 0) : 0;
+    }
+    return 0;
   }
   int Saves(const FaultyFileOps& ops) const {
     const auto& t = ops.Trace();
