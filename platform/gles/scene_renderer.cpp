@@ -16,6 +16,7 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -595,29 +596,48 @@ void SceneRenderer::BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, i
   const bool clearIsFar =
       count > 0 && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f));
   const glm::vec2 cellPixels(static_cast<float>(width) / kColumns, static_cast<float>(height) / kRows);
-  for (int row = 0; row < kRows; ++row)
-    for (int col = 0; col < kColumns; ++col) {
-      const int at[4] = {row * (kColumns + 1) + col, row * (kColumns + 1) + col + 1,
-                         (row + 1) * (kColumns + 1) + col + 1, (row + 1) * (kColumns + 1) + col};
-      if (clearIsFar &&
-          !(std::max(std::max(f.skyT[static_cast<size_t>(at[0])], f.skyT[static_cast<size_t>(at[1])]),
-                     std::max(f.skyT[static_cast<size_t>(at[2])], f.skyT[static_cast<size_t>(at[3])])) >
-            times[0]))
-        continue;
-      const glm::vec2 corner[4] = {glm::vec2(col, row) * cellPixels, glm::vec2(col + 1, row) * cellPixels,
-                                   glm::vec2(col + 1, row + 1) * cellPixels,
-                                   glm::vec2(col, row + 1) * cellPixels};
-      bool covered = false;
-      for (const Cover& c : f.covers)
-        if (c.Contains(corner[0], kCoverMargin) && c.Contains(corner[1], kCoverMargin) &&
-            c.Contains(corner[2], kCoverMargin) && c.Contains(corner[3], kCoverMargin)) {
-          covered = true;  // the cover is convex: the whole cell is inside it
-          break;
-        }
-      if (covered) continue;
-      for (int k : {0, 1, 2, 0, 2, 3}) f.skyIndices.push_back(static_cast<uint16_t>(at[k]));
+  // Which covers hold each corner, one bit each: a cell whose four corners share one is wholly inside it
+  // (the covers are convex).
+  std::array<uint64_t, (kColumns + 1) * (kRows + 1)> inside{};
+  for (int row = 0; row <= kRows; ++row)
+    for (int col = 0; col <= kColumns; ++col)
+      for (size_t c = 0; c < f.covers.size(); ++c)
+        if (f.covers[c].Contains(glm::vec2(col, row) * cellPixels, kCoverMargin))
+          inside[static_cast<size_t>(row * (kColumns + 1) + col)] |= uint64_t{1} << c;
+  const auto corners = [](int row, int col, int span) {
+    return std::array<int, 4>{row * (kColumns + 1) + col, row * (kColumns + 1) + col + span,
+                              (row + 1) * (kColumns + 1) + col + span, (row + 1) * (kColumns + 1) + col};
+  };
+  const auto shows = [&](int row, int col) {
+    const std::array<int, 4> at = corners(row, col, 1);
+    float most = 0.0f;
+    uint64_t all = ~uint64_t{0};
+    for (int i : at) {
+      most = std::max(most, f.skyT[static_cast<size_t>(i)]);
+      all &= inside[static_cast<size_t>(i)];
     }
-  stats_.backdropCells = static_cast<int>(f.skyIndices.size() / 6);
+    return !(clearIsFar && !(most > times[0])) && all == 0;
+  };
+  const auto emit = [&](const std::array<int, 4>& at) {
+    for (int k : {0, 1, 2, 0, 2, 3})
+      f.skyIndices.push_back(static_cast<uint16_t>(at[static_cast<size_t>(k)]));
+  };
+  // A block of kBackdropBlock cells that all show goes out as one quad: fewer, larger triangles, which
+  // the software rasteriser prefers; the gradient is smooth enough across it.
+  for (int row = 0; row < kRows; ++row)
+    for (int block = 0; block < kColumns; block += kBackdropBlock) {
+      bool each[kBackdropBlock] = {};
+      int showing = 0;
+      for (int i = 0; i < kBackdropBlock; ++i) showing += (each[i] = shows(row, block + i)) ? 1 : 0;
+      if (showing == kBackdropBlock) {
+        emit(corners(row, block, kBackdropBlock));
+        stats_.backdropCells += kBackdropBlock;
+        continue;
+      }
+      for (int i = 0; i < kBackdropBlock; ++i)
+        if (each[i]) emit(corners(row, block + i, 1));
+      stats_.backdropCells += showing;
+    }
 }
 
 void SceneRenderer::DrawBackdrop(DrawCounter& counter) {

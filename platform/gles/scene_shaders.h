@@ -23,5 +23,6 @@ std::string QuadProgramSource(const char* body, bool blob);       // blob: the s
 // lane's track, which covers them.
 inline constexpr int kBackdropColumns = 18;
 inline constexpr int kBackdropRows = 32;
+inline constexpr int kBackdropBlock = 3;  // cells side by side drawn as one quad when all of them show
 
 }  // namespace gles
