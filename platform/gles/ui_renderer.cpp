@@ -223,6 +223,7 @@ bool UiRenderer::InitGL(std::string* error) {
 }
 
 void UiRenderer::ContextLost() {
+  warmed_ = false;
   for (Program& p : programs_) p = {};
   vao_ = vbo_ = 0;
   font_.ContextLost();
@@ -257,6 +258,17 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, DrawCount
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glViewport(0, 0, width, height);
+  if (!warmed_) {
+    // Each build drawn once, with nothing to show, in the first frame: the driver prepares a shader for the
+    // state it is drawn in when first drawn, and a kind first met in play (the rage glows) would do that
+    // work, and its allocations, then.
+    warmed_ = true;
+    for (int k = 0; k < kKinds; ++k) {
+      batchKind_ = k;
+      for (int i = 0; i < 3; ++i) vertices_.push_back({-1, -1, 0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, 0, 0, 0, 0});
+      Flush();
+    }
+  }
   for (engine::Canvas* canvas : ui->CanvasesInDrawOrder()) {
     if (!canvas->isActiveAndEnabled()) continue;
     canvasScale_ = canvas->scaleFactor();

@@ -104,7 +104,8 @@ class UiRenderer {
     GLint screen = -1, sprites = -1, font = -1;
   };
   std::array<Program, kKinds> programs_{};
-  int batchKind_ = 0;  // the build that draws the quads in vertices_
+  int batchKind_ = 0;    // the build that draws the quads in vertices_
+  bool warmed_ = false;  // each build drawn once (see Render)
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> codepoints_;
