@@ -16,6 +16,7 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -42,6 +43,50 @@ constexpr float kShapeBlob = 0.0f;
 constexpr float kShapeDroplet = 1.0f;
 constexpr float kShapeStreak = 2.0f;
 constexpr float kFloorBelow = 3.0f;  // the backdrop's floor, this far under y = 0 (where the ground is)
+// A backdrop cell is left out only this far inside a track's top, in pixels: the track's own edges,
+// rasterised from its vertices, never leave a sample to the clear colour.
+constexpr float kCoverMargin = 2.0f;
+
+struct SkyVertex {
+  float x, y;     // normalised device coordinates
+  float r, g, b;  // the gradient there
+};
+
+// A convex area of the screen, in pixels, that an opaque surface drawn before the backdrop covers.
+struct Cover {
+  glm::vec2 points[6];  // a quad clipped by the near and far planes has at most 6
+  int count = 0;
+  // True when `p` lies inside by at least `margin` pixels.
+  bool Contains(glm::vec2 p, float margin) const {
+    float area = 0.0f;
+    for (int i = 0; i < count; ++i) {
+      const glm::vec2 a = points[i], b = points[(i + 1) % count];
+      area += a.x * b.y - b.x * a.y;
+    }
+    const float side = area >= 0.0f ? 1.0f : -1.0f;
+    for (int i = 0; i < count; ++i) {
+      const glm::vec2 a = points[i], b = points[(i + 1) % count];
+      const glm::vec2 e = b - a;
+      const float len = glm::length(e);
+      if (len <= 0.0f) continue;
+      if (side * (e.x * (p.y - a.y) - e.y * (p.x - a.x)) / len < margin) return false;
+    }
+    return count >= 3;
+  }
+};
+
+// The part of a convex polygon in clip space on the inner side of a plane (`Distance` >= 0 inside).
+template <typename Distance>
+int ClipPolygon(const glm::vec4* in, int n, glm::vec4* out, Distance distance) {
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    const glm::vec4 a = in[i], b = in[(i + 1) % n];
+    const float da = distance(a), db = distance(b);
+    if (da >= 0.0f) out[m++] = a;
+    if ((da >= 0.0f) != (db >= 0.0f)) out[m++] = a + (b - a) * (da / (da - db));
+  }
+  return m;
+}
 
 const glm::mat4 kFlipZ = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
 
@@ -66,6 +111,7 @@ struct SceneRenderer::Frame {
     int piece = 0;
     bool closed = false;        // both neighbours in place: the version without cut faces
     bool alwaysInView = false;  // long: never left out for its distance
+    const Built* built = nullptr;
   };
   std::vector<Pending> meshes;
   std::vector<MeshInstanceGpu> meshGpu;
@@ -78,6 +124,10 @@ struct SceneRenderer::Frame {
   std::vector<Group> groups;
   const engine::RenderSettings* settings = nullptr;
   const engine::Gradient* sky = nullptr;
+  std::vector<Cover> covers;
+  std::vector<SkyVertex> skyCorners;  // (kBackdropColumns + 1) x (kBackdropRows + 1), row by row
+  std::vector<float> skyT;            // each corner's place on the gradient
+  std::vector<uint16_t> skyIndices;   // the cells to draw
 
   // Room for a busy frame (both lanes full at combo 5 fills about a quarter of it), taken once, so
   // that drawing a frame does not grow the lists; a frame beyond it still draws, growing them then.
@@ -88,6 +138,11 @@ struct SceneRenderer::Frame {
     meshGpu.reserve(kItems);
     quadGpu.reserve(kItems);
     groups.reserve(kItems / 4);
+    covers.reserve(kFew);
+    constexpr size_t kCorners = (kBackdropColumns + 1) * (kBackdropRows + 1);
+    skyCorners.reserve(kCorners);
+    skyT.reserve(kCorners);
+    skyIndices.reserve(6 * kBackdropColumns * kBackdropRows);
   }
 
   void Clear() {
@@ -95,6 +150,10 @@ struct SceneRenderer::Frame {
     meshGpu.clear();
     quadGpu.clear();
     groups.clear();
+    covers.clear();
+    skyCorners.clear();
+    skyT.clear();
+    skyIndices.clear();
     settings = nullptr;
     sky = nullptr;
   }
@@ -115,6 +174,7 @@ void SceneRenderer::SyncModels(std::span<const engine::ModelDesc> models) {
     const engine::ModelDesc& d = models[built_.size()];
     Built b;
     b.kind = d.kind;
+    b.size = d.size;
     switch (d.kind) {
       case engine::ModelKind::Fruit: {
         FruitMeshes& f = b.fruit;
@@ -195,15 +255,6 @@ bool SceneRenderer::InitGL(std::string* error) {
     u->fogColor = glGetUniformLocation(program, "uFogColor");
     u->fog = glGetUniformLocation(program, "uFog");
   }
-  su_.invViewProj = glGetUniformLocation(skyProgram_, "uInvViewProj");
-  su_.eye = glGetUniformLocation(skyProgram_, "uEye");
-  su_.colors = glGetUniformLocation(skyProgram_, "uColors");
-  su_.times = glGetUniformLocation(skyProgram_, "uTimes");
-  su_.count = glGetUniformLocation(skyProgram_, "uCount");
-  su_.fog = glGetUniformLocation(skyProgram_, "uFog");
-  su_.grid = glGetUniformLocation(skyProgram_, "uGrid");
-  su_.clearIsFar = glGetUniformLocation(skyProgram_, "uClearIsFar");
-  su_.floorY = glGetUniformLocation(skyProgram_, "uFloorY");
 
   if (!meshes_.Upload()) {
     *error = "cannot upload the meshes";
@@ -212,6 +263,8 @@ bool SceneRenderer::InitGL(std::string* error) {
   glGenBuffers(1, &instanceBuffer_);
   glGenBuffers(1, &quadBuffer_);
   glGenBuffers(1, &quadCorners_);
+  glGenBuffers(1, &skyBuffer_);
+  glGenBuffers(1, &skyIndices_);
 
   // Meshes: static vertices at locations 0-2, per-instance matrix and colour at 3-7.
   glGenVertexArrays(1, &meshVao_);
@@ -251,7 +304,18 @@ bool SceneRenderer::InitGL(std::string* error) {
   }
   glBindVertexArray(0);
 
+  // The backdrop: corners with their colours, and the cells' triangles over them.
   glGenVertexArrays(1, &skyVao_);
+  glBindVertexArray(skyVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SkyVertex),
+                        reinterpret_cast<void*>(offsetof(SkyVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SkyVertex),
+                        reinterpret_cast<void*>(offsetof(SkyVertex, r)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices_);
+  glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
     *error = "GL error " + std::to_string(e) + " while creating the 3D view's buffers";
@@ -264,7 +328,7 @@ void SceneRenderer::ContextLost() {
   meshes_.ContextLost();
   meshProgram_ = mattProgram_ = quadProgram_ = shadowProgram_ = skyProgram_ = 0;
   meshVao_ = quadVao_ = skyVao_ = 0;
-  instanceBuffer_ = quadBuffer_ = quadCorners_ = 0;
+  instanceBuffer_ = quadBuffer_ = quadCorners_ = skyBuffer_ = skyIndices_ = 0;
 }
 
 void SceneRenderer::ReleaseGL() {
@@ -275,8 +339,8 @@ void SceneRenderer::ReleaseGL() {
   if (skyProgram_) glDeleteProgram(skyProgram_);
   const GLuint vaos[] = {meshVao_, quadVao_, skyVao_};
   glDeleteVertexArrays(3, vaos);
-  const GLuint buffers[] = {instanceBuffer_, quadBuffer_, quadCorners_};
-  glDeleteBuffers(3, buffers);
+  const GLuint buffers[] = {instanceBuffer_, quadBuffer_, quadCorners_, skyBuffer_, skyIndices_};
+  glDeleteBuffers(5, buffers);
   meshes_.Release();
   ContextLost();
 }
@@ -319,6 +383,7 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
     if (item.model >= built_.size()) continue;  // not synced: a caller's slip, drawn from the next frame
     const Built& b = built_[item.model];
     Frame::Pending p{kNoMesh, item.world, item.color};
+    p.built = &b;
     p.alwaysInView = (item.flags & engine::kDrawAlwaysInView) != 0;
     if (b.kind == engine::ModelKind::Fruit) {
       if (item.part >= b.fruit.count) continue;
@@ -383,6 +448,8 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   });
   stats_.meshInstances = static_cast<int>(f.meshGpu.size());
   stats_.meshGroups = static_cast<int>(f.groups.size());
+  FindCovers(viewProj, width, height);
+  BuildBackdrop(glm::inverse(viewProj), eye, width, height);
 
   // Shadows, then particles, in one quad buffer.
   for (const engine::ShadowItem& s : draw.shadows) {
@@ -437,7 +504,7 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   glDisable(GL_BLEND);
   DrawMeshes(viewProj, eye, counter);
   // The backdrop fills what the meshes left, at the far plane, so covered pixels cost nothing.
-  DrawBackdrop(glm::inverse(viewProj), eye, counter);
+  DrawBackdrop(counter);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -454,49 +521,143 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, DrawCounter& counter) {
+void SceneRenderer::FindCovers(const glm::mat4& viewProj, int width, int height) {
+  Frame& f = *frame_;
+  const glm::vec2 pixels(static_cast<float>(width), static_cast<float>(height));
+  for (const Frame::Pending& p : f.meshes) {
+    if (!p.built || p.built->kind != engine::ModelKind::TrackSegment || f.covers.size() == Frame::kFew)
+      continue;
+    // The segment's top (see BuildTrackSegmentMesh), clipped to what the camera draws of it.
+    const float hx = p.built->size.x * 0.5f, z0 = -kTrackBehind, z1 = p.built->size.z - kTrackBehind;
+    glm::vec4 quad[4] = {
+        viewProj * p.model * glm::vec4(-hx, 0, z0, 1), viewProj * p.model * glm::vec4(hx, 0, z0, 1),
+        viewProj * p.model * glm::vec4(hx, 0, z1, 1), viewProj * p.model * glm::vec4(-hx, 0, z1, 1)};
+    glm::vec4 nearSide[5], both[6];
+    const int n = ClipPolygon(quad, 4, nearSide, [](glm::vec4 c) { return c.z + c.w; });
+    const int m = ClipPolygon(nearSide, n, both, [](glm::vec4 c) { return c.w - c.z; });
+    if (m < 3) continue;
+    Cover cover;
+    for (int i = 0; i < m; ++i)
+      cover.points[cover.count++] = (glm::vec2(both[i]) / std::max(both[i].w, 1e-6f) * 0.5f + 0.5f) * pixels;
+    f.covers.push_back(cover);
+  }
+}
+
+void SceneRenderer::BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, int width, int height) {
+  Frame& f = *frame_;
+  glm::vec4 colors[8] = {};
+  float times[8] = {};
+  int count = 0;
+  if (f.sky) {
+    for (const engine::GradientColorKey& k : f.sky->colorKeys()) {
+      if (count == 8) break;
+      colors[count] = k.color;
+      times[count] = k.time;
+      ++count;
+    }
+  } else {
+    colors[0] = stats_.fogColor;
+    count = 1;
+  }
+  const float start = f.settings ? f.settings->fogStartDistance : 15.0f;
+  const float end = f.settings ? f.settings->fogEndDistance : 45.0f;
+  // Each corner's ray meets a floor below the track; the theme's gradient runs from its far end (t = 0,
+  // the fog colour) to the near one (t = 1) with the fog's distances, so the horizon is the fog.
+  const auto gradientAt = [&](glm::vec2 ndc) {
+    const glm::vec4 far = invViewProj * glm::vec4(ndc, 1.0f, 1.0f);
+    const glm::vec3 dir = glm::normalize(glm::vec3(far) / far.w - eye);
+    if (!(dir.y < -1e-4f)) return 0.0f;
+    const float dist = (-kFloorBelow - eye.y) / dir.y;
+    return 1.0f - std::clamp((dist - start) / std::max(end - start, 0.001f), 0.0f, 1.0f);
+  };
+  const auto evaluate = [&](float t) {
+    if (!(t > times[0])) return colors[0];
+    for (int i = 1; i < count; ++i)
+      if (t <= times[i]) {
+        const float span = times[i] - times[i - 1];
+        return span <= 0.0f ? colors[i] : glm::mix(colors[i - 1], colors[i], (t - times[i - 1]) / span);
+      }
+    return colors[count - 1];
+  };
+  constexpr int kColumns = kBackdropColumns, kRows = kBackdropRows;
+  for (int row = 0; row <= kRows; ++row)
+    for (int col = 0; col <= kColumns; ++col) {
+      const glm::vec2 ndc(static_cast<float>(col) / kColumns * 2.0f - 1.0f,
+                          static_cast<float>(row) / kRows * 2.0f - 1.0f);
+      const float t = gradientAt(ndc);
+      const glm::vec4 c = count > 0 ? evaluate(t) : glm::vec4(1.0f);
+      f.skyCorners.push_back({ndc.x, ndc.y, c.x, c.y, c.z});
+      f.skyT.push_back(t);
+    }
+  // Where the frame was cleared to the gradient's far colour (the fog's, in the game's themes), a cell
+  // whose corners are all at it has nothing to draw: above the horizon and beyond the fog. Nor has a
+  // cell under a track's top, which was drawn before it and hides it.
+  const glm::ivec4 far = glm::ivec4(glm::round(glm::vec4(glm::vec3(colors[0]), 1.0f) * 255.0f));
+  const bool clearIsFar =
+      count > 0 && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f));
+  const glm::vec2 cellPixels(static_cast<float>(width) / kColumns, static_cast<float>(height) / kRows);
+  // Which covers hold each corner, one bit each: a cell whose four corners share one is wholly inside it
+  // (the covers are convex).
+  std::array<uint64_t, (kColumns + 1) * (kRows + 1)> inside{};
+  for (int row = 0; row <= kRows; ++row)
+    for (int col = 0; col <= kColumns; ++col)
+      for (size_t c = 0; c < f.covers.size(); ++c)
+        if (f.covers[c].Contains(glm::vec2(col, row) * cellPixels, kCoverMargin))
+          inside[static_cast<size_t>(row * (kColumns + 1) + col)] |= uint64_t{1} << c;
+  const auto corners = [](int row, int col, int span) {
+    return std::array<int, 4>{row * (kColumns + 1) + col, row * (kColumns + 1) + col + span,
+                              (row + 1) * (kColumns + 1) + col + span, (row + 1) * (kColumns + 1) + col};
+  };
+  const auto shows = [&](int row, int col) {
+    const std::array<int, 4> at = corners(row, col, 1);
+    float most = 0.0f;
+    uint64_t all = ~uint64_t{0};
+    for (int i : at) {
+      most = std::max(most, f.skyT[static_cast<size_t>(i)]);
+      all &= inside[static_cast<size_t>(i)];
+    }
+    return !(clearIsFar && !(most > times[0])) && all == 0;
+  };
+  const auto emit = [&](const std::array<int, 4>& at) {
+    for (int k : {0, 1, 2, 0, 2, 3})
+      f.skyIndices.push_back(static_cast<uint16_t>(at[static_cast<size_t>(k)]));
+  };
+  // A block of kBackdropBlock cells that all show goes out as one quad: fewer, larger triangles, which
+  // the software rasteriser prefers; the gradient is smooth enough across it.
+  for (int row = 0; row < kRows; ++row)
+    for (int block = 0; block < kColumns; block += kBackdropBlock) {
+      bool each[kBackdropBlock] = {};
+      int showing = 0;
+      for (int i = 0; i < kBackdropBlock; ++i) showing += (each[i] = shows(row, block + i)) ? 1 : 0;
+      if (showing == kBackdropBlock) {
+        emit(corners(row, block, kBackdropBlock));
+        stats_.backdropCells += kBackdropBlock;
+        continue;
+      }
+      for (int i = 0; i < kBackdropBlock; ++i)
+        if (each[i]) emit(corners(row, block + i, 1));
+      stats_.backdropCells += showing;
+    }
+}
+
+void SceneRenderer::DrawBackdrop(DrawCounter& counter) {
   const Frame& f = *frame_;
+  if (f.skyIndices.empty()) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glUseProgram(skyProgram_);
-  glUniformMatrix4fv(su_.invViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
-  glUniform3f(su_.eye, eye.x, eye.y, eye.z);
-  float colors[8 * 4] = {};
-  float times[8] = {};
-  int count = 0;
-  if (f.sky) {
-    for (const engine::GradientColorKey& k : f.sky->colorKeys()) {
-      if (count == 8) break;
-      Put(colors + count * 4, k.color);
-      times[count] = k.time;
-      ++count;
-    }
-  } else {
-    const glm::vec4 fog = stats_.fogColor;
-    Put(colors, fog);
-    count = 1;
-  }
-  glUniform4fv(su_.colors, 8, colors);
-  glUniform1fv(su_.times, 8, times);
-  glUniform1i(su_.count, count);
-  const float start = f.settings ? f.settings->fogStartDistance : 15.0f;
-  const float end = f.settings ? f.settings->fogEndDistance : 45.0f;
-  glUniform3f(su_.fog, start, end, 1.0f);
-  glUniform1f(su_.floorY, -kFloorBelow);
-  glUniform2i(su_.grid, kBackdropColumns, kBackdropRows);
-  // The frame was cleared to the fog colour: is that the gradient's far end, to the byte?
-  const glm::ivec4 far = glm::ivec4(glm::round(glm::vec4(colors[0], colors[1], colors[2], 1.0f) * 255.0f));
-  glUniform1i(
-      su_.clearIsFar,
-      count > 0 && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f)));
   glBindVertexArray(skyVao_);
-  constexpr int kCells = kBackdropColumns * kBackdropRows;
-  glDrawArrays(GL_TRIANGLES, 0, 6 * kCells);
+  glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.skyCorners.size() * sizeof(SkyVertex)),
+               f.skyCorners.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.skyIndices.size() * sizeof(uint16_t)),
+               f.skyIndices.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(f.skyIndices.size()), GL_UNSIGNED_SHORT, nullptr);
   glDepthMask(GL_TRUE);
-  counter.Add(2 * kCells);
+  counter.Add(static_cast<int>(f.skyIndices.size() / 3));
 }
 
 void SceneRenderer::SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fogOn) {

@@ -33,6 +33,8 @@ struct SceneStats {
   int meshGroups = 0;
   int particles = 0;
   int shadows = 0;
+  int backdropCells =
+      0;  // of kBackdropColumns x kBackdropRows: the rest lie beyond the horizon or under track
   bool hasCamera = false;
   glm::vec4 fogColor{0.0f};  // what the frame cleared to
 };
@@ -85,9 +87,14 @@ class SceneRenderer {
     FruitMeshes fruit;  // Fruit
     MeshId mesh[4] = {kNoMesh, kNoMesh, kNoMesh,
                       kNoMesh};  // a knife's by broken * 2 + handleLeft; a prop's [0]
+    glm::vec3 size{0.0f};        // a prop's volume
   };
 
-  void DrawBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, DrawCounter& counter);
+  // The screen areas the tops of this frame's track segments cover, for BuildBackdrop.
+  void FindCovers(const glm::mat4& viewProj, int width, int height);
+  // The backdrop's grid: each corner's colour, and the cells to draw.
+  void BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, int width, int height);
+  void DrawBackdrop(DrawCounter& counter);
   void DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCounter& counter);
   void DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3 eye, int first, int count,
                  DrawCounter& counter);
@@ -105,17 +112,13 @@ class SceneRenderer {
   // GL objects.
   GLuint meshProgram_ = 0, mattProgram_ = 0, quadProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
   GLuint meshVao_ = 0, quadVao_ = 0, skyVao_ = 0;
-  GLuint instanceBuffer_ = 0, quadBuffer_ = 0, quadCorners_ = 0;
+  GLuint instanceBuffer_ = 0, quadBuffer_ = 0, quadCorners_ = 0, skyBuffer_ = 0, skyIndices_ = 0;
   struct MeshUniforms {
     GLint viewProj = -1, eye = -1, lightDir = -1, fogColor = -1, fog = -1;
   } mu_, mattu_;
   struct QuadUniforms {
     GLint viewProj = -1, eye = -1, fogColor = -1, fog = -1;
   } qu_, shadowu_;
-  struct SkyUniforms {
-    GLint invViewProj = -1, eye = -1, colors = -1, times = -1, count = -1, fog = -1, grid = -1, floorY = -1,
-          clearIsFar = -1;
-  } su_;
 
   std::unique_ptr<Frame> frame_;  // this frame's findings, reused
   SceneStats stats_;

@@ -145,61 +145,15 @@ std::string QuadProgramSource(const char* body, bool blob) {
   return std::string("#version 300 es\n") + (blob ? "#define BLOB 1\n" : "") + body;
 }
 
-// The backdrop: a grid over the screen at the far plane. Each corner's ray meets a floor below the
-// track; the theme's gradient runs from its far end (t = 0, the fog colour) to the near one (t = 1) with
-// the fog's distances, so the horizon is the fog. The colour changes slowly across the screen, so it is
-// worked out per corner and blended between them: kBackdropColumns x kBackdropRows cells. Where the
-// frame was cleared to the gradient's far colour (the fog's, in the game's themes), a cell whose corners
-// are all at it is left out: above the horizon and beyond the fog there is nothing to draw.
+// The backdrop: a grid over the screen at the far plane, its colour worked out per corner on the CPU
+// (SceneRenderer::BuildBackdrop) and blended between them; only the cells left to show are sent.
 const char* const kSkyVs = R"(#version 300 es
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
-uniform vec4 uColors[8];
-uniform float uTimes[8];
-uniform int uCount;
-uniform vec3 uFog;
-uniform float uFloorY;
-uniform ivec2 uGrid;  // columns, rows
-uniform bool uClearIsFar;
+layout(location = 0) in vec2 aPosition;  // normalised device coordinates
+layout(location = 1) in vec3 aColor;
 out vec3 vColor;
-vec4 Evaluate(float t) {
-  if (uCount <= 0) return vec4(1.0);
-  if (!(t > uTimes[0])) return uColors[0];
-  for (int i = 1; i < 8; ++i) {
-    if (i >= uCount) break;
-    if (t <= uTimes[i]) {
-      float span = uTimes[i] - uTimes[i - 1];
-      return span <= 0.0 ? uColors[i] : mix(uColors[i - 1], uColors[i], (t - uTimes[i - 1]) / span);
-    }
-  }
-  return uColors[uCount - 1];
-}
-vec2 Corner(ivec2 at) { return vec2(at) / vec2(uGrid) * 2.0 - 1.0; }
-float GradientAt(vec2 ndc) {
-  vec4 far = uInvViewProj * vec4(ndc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uEye);
-  if (!(dir.y < -1e-4)) return 0.0;
-  float dist = (uFloorY - uEye.y) / dir.y;
-  return 1.0 - clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-}
 void main() {
-  // Six corners per cell, two triangles.
-  const ivec2 kCorner[6] = ivec2[6](ivec2(0, 0), ivec2(1, 0), ivec2(1, 1), ivec2(0, 0), ivec2(1, 1), ivec2(0, 1));
-  int cell = gl_VertexID / 6;
-  ivec2 first = ivec2(cell % uGrid.x, cell / uGrid.x);
-  vec2 ndc = Corner(first + kCorner[gl_VertexID % 6]);
-  float t = GradientAt(ndc);
-  if (uClearIsFar && uCount > 0) {
-    float most = max(max(GradientAt(Corner(first)), GradientAt(Corner(first + ivec2(1, 0)))),
-                     max(GradientAt(Corner(first + ivec2(0, 1))), GradientAt(Corner(first + ivec2(1, 1)))));
-    if (!(most > uTimes[0])) {
-      gl_Position = vec4(-2.0, -2.0, 1.0, 1.0);  // every corner of the cell here: nothing to draw
-      vColor = vec3(0.0);
-      return;
-    }
-  }
-  vColor = Evaluate(t).rgb;
-  gl_Position = vec4(ndc, 1.0, 1.0);  // on the far plane
+  vColor = aColor;
+  gl_Position = vec4(aPosition, 1.0, 1.0);  // on the far plane
 }
 )";
 

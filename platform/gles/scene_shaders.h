@@ -19,8 +19,10 @@ extern const char* const kSkyFs;
 
 std::string MeshProgramSource(const char* body, bool highlight);  // highlight: the polished one, per pixel
 std::string QuadProgramSource(const char* body, bool blob);       // blob: the shadows' build
-// Columns and rows of the backdrop's grid (kSkyVs reads them from its uGrid uniform).
-inline constexpr int kBackdropColumns = 6;
+// Columns and rows of the backdrop's grid. The columns are narrow enough that whole cells fall inside a
+// lane's track, which covers them.
+inline constexpr int kBackdropColumns = 18;
 inline constexpr int kBackdropRows = 32;
+inline constexpr int kBackdropBlock = 3;  // cells side by side drawn as one quad when all of them show
 
 }  // namespace gles

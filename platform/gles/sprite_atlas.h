@@ -8,6 +8,7 @@
 #include "platform/gles/gl.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,11 @@ class SpriteAtlas {
   // Draws the built-in sprites (the badges' digits come from `font`).
   void Init(FontAtlas& font);
   const SpriteRect* Find(const std::string& name) const;
+  // For a sprite that is a plain colour fading across its width (the rage glows): its alpha at
+  // kRampPoints evenly spaced points from its left edge to its right, so that it can be drawn with the
+  // alpha per vertex; empty for any other sprite.
+  static constexpr int kRampPoints = 9;
+  std::span<const float> Ramp(const std::string& name) const;
   // A free cell for a picture drawn into the texture later; null when the atlas is full.
   const SpriteRect* Reserve(const std::string& name);
   std::vector<std::string> Names() const;
@@ -44,6 +50,7 @@ class SpriteAtlas {
   SpriteRect& NewCell(const std::string& name);
   std::vector<uint8_t> pixels_;  // RGBA, straight alpha
   std::unordered_map<std::string, SpriteRect> sprites_;
+  std::unordered_map<std::string, std::vector<float>> ramps_;
   int next_ = 0;
   bool dirty_ = true;
   GLuint texture_ = 0;

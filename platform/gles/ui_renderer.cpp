@@ -26,7 +26,8 @@ namespace gles {
 namespace {
 
 // Modes: 0 a (rounded) rectangle of the colour, 1 a sprite, 2 text, 3 text with outline and shadow,
-// 4 the outline of a rounded rectangle (a selection frame; p0 = its width in pixels).
+// 4 the outline of a rounded rectangle (a selection frame; p0 = its width in pixels), 5 the colour of the
+// vertices alone (a gradient).
 // p0/p1: for modes 0-1 a radial fill (p0 = amount, < 0 none; p1 = start angle, plus 10 when it runs
 // counter-clockwise); for mode 3 the shadow's offset in pixels.
 const char* kUiVs = R"(#version 300 es
@@ -71,7 +72,10 @@ float RadialKeep() {
 }
 void main() {
   vec4 c = vColor;
-#if defined(SHAPE)
+#if defined(PLAIN)
+  fragColor = c;
+  return;
+#elif defined(SHAPE)
   float r = min(vParams.y, min(vLocal.z, vLocal.w));
   vec2 q = abs(vLocal.xy) - vLocal.zw + vec2(r);
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -111,15 +115,17 @@ void main() {
 )";
 
 // The kinds of quad, each with its own build of the fragment shader.
-enum UiKind : int { kShape, kShapeRadial, kSprite, kSpriteRadial, kText, kOutlinedText };
+enum UiKind : int { kShape, kShapeRadial, kSprite, kSpriteRadial, kText, kOutlinedText, kPlain };
 constexpr const char* kUiKindDefines[UiRenderer::kKinds] = {"#define SHAPE 1\n",
                                                             "#define SHAPE 1\n#define RADIAL 1\n",
                                                             "#define SPRITE 1\n",
                                                             "#define SPRITE 1\n#define RADIAL 1\n",
                                                             "",
-                                                            "#define OUTLINED 1\n"};
+                                                            "#define OUTLINED 1\n",
+                                                            "#define PLAIN 1\n"};
 constexpr const char* kUiKindNames[UiRenderer::kKinds] = {
-    "ui shape", "ui radial shape", "ui sprite", "ui radial sprite", "ui text", "ui outlined text"};
+    "ui shape", "ui radial shape",  "ui sprite",  "ui radial sprite",
+    "ui text",  "ui outlined text", "ui gradient"};
 
 // Which build draws a quad of `mode` (see the vertex shader's modes); p0 >= 0 asks shapes and sprites
 // for a radial fill.
@@ -128,6 +134,7 @@ int UiKindOf(float mode, float p0) {
   if (mode < 1.5f) return p0 < 0.0f ? kSprite : kSpriteRadial;
   if (mode < 2.5f) return kText;
   if (mode < 3.5f) return kOutlinedText;
+  if (mode > 4.5f) return kPlain;
   return kShape;  // the outline of a rounded rectangle
 }
 
@@ -216,6 +223,7 @@ bool UiRenderer::InitGL(std::string* error) {
 }
 
 void UiRenderer::ContextLost() {
+  warmed_ = false;
   for (Program& p : programs_) p = {};
   vao_ = vbo_ = 0;
   font_.ContextLost();
@@ -250,6 +258,17 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, DrawCount
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glViewport(0, 0, width, height);
+  if (!warmed_) {
+    // Each build drawn once, with nothing to show, in the first frame: the driver prepares a shader for the
+    // state it is drawn in when first drawn, and a kind first met in play (the rage glows) would do that
+    // work, and its allocations, then.
+    warmed_ = true;
+    for (int k = 0; k < kKinds; ++k) {
+      batchKind_ = k;
+      for (int i = 0; i < 3; ++i) vertices_.push_back({-1, -1, 0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, 0, 0, 0, 0});
+      Flush();
+    }
+  }
   for (engine::Canvas* canvas : ui->CanvasesInDrawOrder()) {
     if (!canvas->isActiveAndEnabled()) continue;
     canvasScale_ = canvas->scaleFactor();
@@ -406,6 +425,19 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
          std::min(w, h) * (image.sprite() == "pill" ? 0.5f : 0.18f));
     return;
   }
+  if (const std::span<const float> ramp = sprites_.Ramp(image.sprite()); sprite && !filled && !ramp.empty()) {
+    // A fade across the width: strips with the alpha per vertex, no texture read per pixel; the strips
+    // where it has faded out are left out.
+    const float step = w / static_cast<float>(ramp.size() - 1);
+    for (size_t i = 0; i + 1 < ramp.size(); ++i) {
+      if (std::max(ramp[i], ramp[i + 1]) * color.w < 0.5f / 255.0f) continue;
+      const float x0 = area.x0 + step * static_cast<float>(i);
+      const float x1 = i + 2 == ramp.size() ? area.x1 : x0 + step;
+      Gradient({x0, area.y0, x1, area.y1}, glm::vec4(glm::vec3(color), color.w * ramp[i]),
+               glm::vec4(glm::vec3(color), color.w * ramp[i + 1]));
+    }
+    return;
+  }
   if (sprite) {
     if (filled && image.fillMethod() != engine::Image::FillMethod::Radial360 && amount <= 0.0f) return;
     Quad(area, uv, color, 1.0f, 0.0f, radialAmount, radialStart);
@@ -528,6 +560,29 @@ void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, 
   vert(r.x0, r.y0, uv.x0, uv.y0, -1, -1);
   vert(r.x1, r.y1, uv.x1, uv.y1, 1, 1);
   vert(r.x0, r.y1, uv.x0, uv.y1, -1, 1);
+  ++stats_.quads;
+}
+
+void UiRenderer::Gradient(const PixelRect& r, glm::vec4 left, glm::vec4 right) {
+  if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
+  if (batchKind_ != kPlain) Flush();
+  batchKind_ = kPlain;
+  const auto bytes = [](glm::vec4 c) {
+    std::array<uint8_t, 4> b{};
+    for (int i = 0; i < 4; ++i)
+      b[static_cast<size_t>(i)] = static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
+    return b;
+  };
+  const std::array<uint8_t, 4> a = bytes(left), b = bytes(right);
+  const auto vert = [&](float x, float y, const std::array<uint8_t, 4>& c) {
+    vertices_.push_back({x, y, 0, 0, 0, 0, 0, 0, {c[0], c[1], c[2], c[3]}, 5.0f, 0, 0, 0});
+  };
+  vert(r.x0, r.y0, a);
+  vert(r.x1, r.y0, b);
+  vert(r.x1, r.y1, b);
+  vert(r.x0, r.y0, a);
+  vert(r.x1, r.y1, b);
+  vert(r.x0, r.y1, a);
   ++stats_.quads;
 }
 

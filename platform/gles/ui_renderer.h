@@ -60,7 +60,7 @@ class UiRenderer {
   void Render(engine::Engine& engine, int width, int height, DrawCounter& counter);
   const UiStats& stats() const { return stats_; }
 
-  static constexpr int kKinds = 6;  // the builds of the UI's shader, one per kind of quad
+  static constexpr int kKinds = 7;  // the builds of the UI's shader, one per kind of quad
 
  private:
   struct Vertex {
@@ -91,6 +91,8 @@ class UiRenderer {
   void DrawText(const engine::Text& text, const PixelRect& r, float pixelSize, const Look& look);
   void Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, float mode, float radius,
             float p0 = -1.0f, float p1 = 0.0f);
+  // A rectangle whose colour runs from `left` at its left edge to `right` at its right.
+  void Gradient(const PixelRect& r, glm::vec4 left, glm::vec4 right);
   void SetClip(const Clip& clip);
   void Flush();
   glm::vec4 Shade(glm::vec4 color, const Look& look) const;
@@ -102,7 +104,8 @@ class UiRenderer {
     GLint screen = -1, sprites = -1, font = -1;
   };
   std::array<Program, kKinds> programs_{};
-  int batchKind_ = 0;  // the build that draws the quads in vertices_
+  int batchKind_ = 0;    // the build that draws the quads in vertices_
+  bool warmed_ = false;  // each build drawn once (see Render)
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<Vertex> vertices_;
   std::vector<uint32_t> codepoints_;

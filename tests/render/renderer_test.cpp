@@ -18,9 +18,12 @@
 #include "game/level/level_templates.h"
 #include "game/level/sliceable_data.h"
 #include "game/view/game_view.h"
+#include "platform/gles/scene_renderer.h"
+#include "platform/gles/scene_shaders.h"
 #include "platform/sdl/sdl_window.h"
 
 #include "tests/render/render_support.h"
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <functional>
@@ -139,6 +142,54 @@ TEST_F(RendererTest, TheHorizonIsTheFogColourAndTheNearBackdropTheGradientsOther
   EXPECT_TRUE(render_test::Near(p.At(kWidth / 2, 1), Bytes(kFog), 3)) << "at the horizon";
   EXPECT_TRUE(render_test::Near(p.At(2, kHeight - 2), Bytes(kNear), 3)) << "near the camera";
   EXPECT_EQ(renderer.stats().scene.fogColor, kFog);
+}
+
+TEST_F(RendererTest, TheBackdropUnderATrackIsLeftOutWithoutOpeningGapsAtItsEdges) {
+  // A track segment ahead of the run camera: the backdrop's cells wholly under its top are not drawn, and
+  // no sample beside or along its edges is left at the clear colour.
+  engine::RenderSettings fog;
+  fog.fogColor = kFog;
+  fog.fogStartDistance = 8.0f;
+  fog.fogEndDistance = 20.0f;
+  const engine::Gradient sky({{kFog, 0.0f}, {kNear, 1.0f}});
+  engine::ModelDesc track;
+  track.kind = engine::ModelKind::TrackSegment;
+  track.size = {2.4f, 0.3f, 40.0f};
+  gles::SceneRenderer scene;
+  scene.SyncModels(std::span<const engine::ModelDesc>(&track, 1));
+  std::string error;
+  ASSERT_TRUE(scene.InitGL(&error)) << error;
+  engine::SceneDraw draw;
+  draw.hasCamera = true;
+  draw.cameraWorld = glm::translate(glm::mat4(1.0f), glm::vec3(0, 3.4f, -3.6f)) *
+                     glm::mat4_cast(glm::quat(glm::radians(glm::vec3(28.0f, 0, 0))));
+  draw.fog = &fog;
+  draw.backdrop = &sky;
+  const auto drawn = [&] {
+    gles::DrawCounter counter;
+    scene.Render(draw, kWidth, kHeight, counter);
+    Picture p;
+    p.width = kWidth;
+    p.height = kHeight;
+    EXPECT_TRUE(gles::Renderer::ReadPixels(kWidth, kHeight, &p.rgba));
+    return p;
+  };
+  drawn();
+  const int open = scene.stats().backdropCells;
+  draw.items.push_back({glm::mat4(1.0f), glm::vec4(1.0f), 0, 0, engine::kDrawAlwaysInView});
+  const Picture p = drawn();
+  const int covered = scene.stats().backdropCells;
+  EXPECT_GT(open, 0);
+  EXPECT_LT(covered, open - gles::kBackdropRows / 2) << "cells under the track are still drawn";
+  // Near the camera nothing is at the far colour: neither the backdrop there nor the track.
+  const int gaps = p.Count(0, kHeight * 2 / 3, kWidth, kHeight,
+                           [](glm::ivec3 c) { return render_test::Near(c, Bytes(kFog), 4); });
+  EXPECT_EQ(gaps, 0) << "the clear colour shows through";
+  EXPECT_GT(p.Count(0, kHeight * 2 / 3, kWidth, kHeight,
+                    [](glm::ivec3 c) { return c.x > 200 && c.y > 200 && c.z > 200; }),
+            kWidth * kHeight / 20)
+      << "the track is drawn";
+  scene.ReleaseGL();
 }
 
 TEST_F(RendererTest, NearFruitShowsItsColourFarFruitIsLostInTheFog) {
