@@ -106,6 +106,8 @@ bool WebGame::Start(std::string* error) {
     if (drawTick_ && !facts_.contextLost && renderer_.ready())
       renderer_.Render(session_.engine(), width_, height_);
   };
+  // Each call into the browser's OpenAL builds or rewires Web Audio nodes: they wait for the frame's end.
+  if (options_.audio) options_.audio->DeferCalls(true);
   Listen();
   last_ = emscripten_get_now();
   // 0 frames per second: the browser's animation frames pace the loop.
@@ -177,7 +179,21 @@ void WebGame::UpdateGeometry() {
 }
 
 void WebGame::Frame(void* self) {
-  static_cast<WebGame*>(self)->Step();
+  auto& game = *static_cast<WebGame*>(self);
+  game.Step();
+  game.SendSoundLater();
+}
+
+void WebGame::SendSoundLater() {
+  if (soundDue_ || !options_.audio || !options_.audio->HasDeferredCalls()) return;
+  soundDue_ = true;
+  emscripten_async_call(&WebGame::SendSound, this, 0);
+}
+
+void WebGame::SendSound(void* self) {
+  auto& game = *static_cast<WebGame*>(self);
+  game.soundDue_ = false;
+  if (game.options_.audio) game.options_.audio->Flush();
 }
 
 void WebGame::Step() {
@@ -264,6 +280,7 @@ void WebGame::EnterBackground() {
   session_.engine().input().ReleaseAll();
   if (savedSinceHidden_) return;
   session_.EnterBackground();
+  if (options_.audio) options_.audio->Flush();  // the page may stop running its timers now
   savedSinceHidden_ = true;
 }
 

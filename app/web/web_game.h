@@ -79,6 +79,9 @@ class WebGame {
  private:
   static void Frame(void* self);
   void Step();
+  // The frame's calls to the browser's audio go out in a task of their own, after the frame.
+  void SendSoundLater();
+  static void SendSound(void* self);
   void UpdateGeometry();
   void EnterBackground();
   void Stop(const std::string& why);  // ends the frame loop and tells the page why
@@ -114,6 +117,7 @@ class WebGame {
   bool drawTick_ = true;  // false for the ticks a replay's frame plays without drawing
   bool played_ = false;   // at fixed frames: the asked-for attempts are played, the game stands still
   bool savedSinceHidden_ = false;
+  bool soundDue_ = false;  // a task to send the deferred audio calls is waiting
   double last_ = 0;        // ms, the last frame's start
   double frameMsSum_ = 0;  // over the current window of frames
   double frameMsMax_ = 0;

@@ -88,7 +88,17 @@ struct OpenALBackend::Impl {
     std::shared_ptr<const engine::AudioClip> clip;  // kept while the voice may sound
     ALuint buffer = 0;                              // attached to the AL source
     uint64_t started = 0;
-    int slot = -1;  // the pitch-shifter slot it is heard through, -1: heard dry
+    int slot = -1;       // the pitch-shifter slot it is heard through, -1: heard dry
+    ALint deferred = 0;  // the state its deferred calls leave it in (AL_PLAYING...), 0: none deferred
+  };
+  // An AL call on a voice's source, kept until Flush while deferring.
+  struct Call {
+    enum class Kind : uint8_t { Float, Int, Play, Stop, Pause };
+    Kind kind = Kind::Play;
+    ALuint source = 0;
+    ALenum param = 0;
+    float f = 0;
+    ALint i = 0;
   };
   struct Slot {
     const engine::AudioMixerGroup* group = nullptr;  // null: unused
@@ -119,6 +129,8 @@ struct OpenALBackend::Impl {
   std::vector<SourceInfo> sources;
   std::vector<int16_t> scratch;  // int16 conversion when the device takes no float buffers
   uint64_t serial = 0;
+  bool deferring = false;
+  std::vector<Call> calls;
   bool warnedEmptyClip = false;
   bool warnedSlots = false;
 
@@ -148,11 +160,65 @@ struct OpenALBackend::Impl {
   // A voice is busy while its AL source plays or is paused; a finished one is let go here.
   bool Busy(Voice& v) {
     if (v.owner == 0) return false;
-    ALint state = AL_STOPPED;
-    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    const ALint state = State(v);
     if (state == AL_PLAYING || state == AL_PAUSED) return true;
     Retire(v);
     return false;
+  }
+
+  ALint State(Voice& v) {
+    if (v.deferred) return v.deferred;
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    return state;
+  }
+
+  void SourceF(Voice& v, ALenum param, float value) {
+    if (deferring)
+      calls.push_back(Call{Call::Kind::Float, v.source, param, value, 0});
+    else
+      alSourcef(v.source, param, value);
+  }
+  void SourceI(Voice& v, ALenum param, ALint value) {
+    if (deferring)
+      calls.push_back(Call{Call::Kind::Int, v.source, param, 0, value});
+    else
+      alSourcei(v.source, param, value);
+  }
+  // Play, stop or pause the voice's source (`kind` one of those three).
+  void Change(Voice& v, Call::Kind kind) {
+    if (deferring) {
+      calls.push_back(Call{kind, v.source, 0, 0, 0});
+      v.deferred = kind == Call::Kind::Play ? AL_PLAYING : kind == Call::Kind::Pause ? AL_PAUSED : AL_STOPPED;
+    } else if (kind == Call::Kind::Play) {
+      alSourcePlay(v.source);
+    } else if (kind == Call::Kind::Pause) {
+      alSourcePause(v.source);
+    } else {
+      alSourceStop(v.source);
+    }
+  }
+
+  void Flush() {
+    for (const Call& c : calls) switch (c.kind) {
+        case Call::Kind::Float:
+          alSourcef(c.source, c.param, c.f);
+          break;
+        case Call::Kind::Int:
+          alSourcei(c.source, c.param, c.i);
+          break;
+        case Call::Kind::Play:
+          alSourcePlay(c.source);
+          break;
+        case Call::Kind::Stop:
+          alSourceStop(c.source);
+          break;
+        case Call::Kind::Pause:
+          alSourcePause(c.source);
+          break;
+      }
+    calls.clear();
+    for (Voice& v : voices) v.deferred = 0;
   }
 
   void Retire(Voice& v) {
@@ -191,7 +257,7 @@ struct OpenALBackend::Impl {
 
   void ApplyGain(Voice& v) {
     const float gain = v.volume * (v.group ? v.group->EffectiveGain() : 1.0f);
-    alSourcef(v.source, AL_GAIN, std::max(0.0f, gain));
+    SourceF(v, AL_GAIN, std::max(0.0f, gain));
   }
 
   void SetCents(Slot& s, int cents) {
@@ -263,6 +329,7 @@ struct OpenALBackend::Impl {
   ALuint BufferFor(const std::shared_ptr<const engine::AudioClip>& clip) {
     for (const Buffer& b : buffers)
       if (!b.clip.owner_before(clip) && !clip.owner_before(b.clip)) return b.buffer;
+    Flush();  // buffers are made and deleted at once: what came before goes first
     PurgeBuffers();
     alGetError();
     ALuint id = 0;
@@ -363,6 +430,7 @@ std::unique_ptr<OpenALBackend> OpenALBackend::Open(const OpenALOptions& options,
   }
   if (impl->voices.size() < 2) return fail("the sound device gave too few sources");
   impl->buffers.reserve(32);
+  impl->calls.reserve(128);
   impl->sources.reserve(16);
 
   engine::Log::Get().Info("audio: OpenAL on \"" + impl->name + "\", " + std::to_string(impl->voices.size()) +
@@ -392,9 +460,9 @@ void OpenALBackend::Play(const engine::AudioPlayCommand& c) {
   if (!v) v = m.OldestOneShot();
   if (!v) return;  // every voice is some source's main voice
 
-  alSourceStop(v->source);
+  m.Change(*v, Impl::Call::Kind::Stop);
   if (v->buffer != buffer) {
-    alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
+    m.SourceI(*v, AL_BUFFER, static_cast<ALint>(buffer));
     v->buffer = buffer;
   }
   Impl::SourceInfo& info = m.Info(c.source);
@@ -410,8 +478,8 @@ void OpenALBackend::Play(const engine::AudioPlayCommand& c) {
     info.volume = c.volume;
     v->scale = 1.0f;
   }
-  alSourcei(v->source, AL_LOOPING, !c.oneShot && c.loop ? AL_TRUE : AL_FALSE);
-  alSourcef(v->source, AL_PITCH, SafePitch(c.pitch));
+  m.SourceI(*v, AL_LOOPING, !c.oneShot && c.loop ? AL_TRUE : AL_FALSE);
+  m.SourceF(*v, AL_PITCH, SafePitch(c.pitch));
   m.ApplyGain(*v);
   m.Route(*v);
   // An offset at or past the buffer's end is out of range: OpenAL Soft refuses it, and the browser's OpenAL
@@ -421,33 +489,31 @@ void OpenALBackend::Play(const engine::AudioPlayCommand& c) {
   const float duration = frames / static_cast<float>(std::max(1, c.clip->frequency()));
   float start = std::max(0.0f, c.startTime);
   if (start >= duration) start = !c.oneShot && c.loop && duration > 0 ? std::fmod(start, duration) : 0.0f;
-  if (start > 0.0f && start < duration) alSourcef(v->source, AL_SEC_OFFSET, start);
-  alSourcePlay(v->source);
+  if (start > 0.0f && start < duration) m.SourceF(*v, AL_SEC_OFFSET, start);
+  m.Change(*v, Impl::Call::Kind::Play);
 }
 
 void OpenALBackend::Stop(engine::AudioSourceId source, engine::AudioStamp) {
   for (Impl::Voice& v : impl_->voices)
     if (v.owner == source) {
-      alSourceStop(v.source);
+      impl_->Change(v, Impl::Call::Kind::Stop);
       impl_->Retire(v);
     }
 }
 
 void OpenALBackend::Pause(engine::AudioSourceId source, engine::AudioStamp) {
-  if (Impl::Voice* v = impl_->MainVoice(source); v && impl_->Busy(*v)) alSourcePause(v->source);
+  if (Impl::Voice* v = impl_->MainVoice(source); v && impl_->Busy(*v))
+    impl_->Change(*v, Impl::Call::Kind::Pause);
 }
 
 void OpenALBackend::UnPause(engine::AudioSourceId source, engine::AudioStamp) {
   Impl::Voice* v = impl_->MainVoice(source);
-  if (!v) return;
-  ALint state = AL_STOPPED;
-  alGetSourcei(v->source, AL_SOURCE_STATE, &state);
-  if (state == AL_PAUSED) alSourcePlay(v->source);
+  if (v && impl_->State(*v) == AL_PAUSED) impl_->Change(*v, Impl::Call::Kind::Play);
 }
 
 void OpenALBackend::SetPitch(engine::AudioSourceId source, float pitch, engine::AudioStamp) {
   for (Impl::Voice& v : impl_->voices)
-    if (v.owner == source) alSourcef(v.source, AL_PITCH, SafePitch(pitch));
+    if (v.owner == source) impl_->SourceF(v, AL_PITCH, SafePitch(pitch));
 }
 
 void OpenALBackend::SetVolume(engine::AudioSourceId source, float volume, engine::AudioStamp) {
@@ -478,6 +544,19 @@ void OpenALBackend::ReleaseSource(engine::AudioSourceId source, engine::AudioSta
 
 void OpenALBackend::Preload(const std::shared_ptr<const engine::AudioClip>& clip) {
   if (clip && clip->hasSamples()) impl_->BufferFor(clip);
+}
+
+void OpenALBackend::DeferCalls(bool on) {
+  if (!on) impl_->Flush();
+  impl_->deferring = on;
+}
+
+void OpenALBackend::Flush() {
+  impl_->Flush();
+}
+
+bool OpenALBackend::HasDeferredCalls() const {
+  return !impl_->calls.empty();
 }
 
 OpenALStats OpenALBackend::Stats() const {

@@ -51,6 +51,13 @@ class OpenALBackend : public engine::AudioBackend {
 
   // Uploads a clip's samples now (at start-up), so its first play costs nothing.
   void Preload(const std::shared_ptr<const engine::AudioClip>& clip);
+  // Deferred, the calls that start, stop, pause and set up voices are kept, in order, until Flush: a loop
+  // whose AL calls are costly (the browser's OpenAL builds Web Audio nodes) sends them after its frame.
+  // The voices' bookkeeping stays immediate, so commands between two flushes act as they would at once.
+  // Turning deferral off flushes.
+  void DeferCalls(bool on);
+  void Flush();
+  bool HasDeferredCalls() const;
   OpenALStats Stats() const;
   const std::string& deviceName() const;
 

@@ -1,5 +1,5 @@
-// The OpenAL backend's voice pool and buffers, its steady state without allocations, and the silent
-// fallback when there is no device.
+// The OpenAL backend's voice pool and buffers, its calls kept until a flush, its steady state without
+// allocations, and the silent fallback when there is no device.
 #include "platform/openal/openal_backend.h"
 
 #include "engine/audio/audio_mixer.h"
@@ -12,6 +12,7 @@
 
 #include "bench/common/alloc_counter.h"  // counts this test program's heap allocations
 #include "tests/platform/openal/support/wave_device.h"
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +93,54 @@ TEST(OpenALBackend, OneShotsOverlapInAFixedPoolAndNeverTakeTheMusicsVoice) {
   al->Play(Command(kOther, placeholder, true));
   EXPECT_EQ(log.Count("\"placeholder\" has no samples"), 1);
   EXPECT_EQ(al->Stats().sounding, 2);  // the music and "next"
+}
+
+// What OpenAL itself holds: the sources of the current context in `state`.
+int SourcesIn(ALint state) {
+  int n = 0;
+  for (ALuint id = 1; id < 256; ++id) {
+    if (alIsSource(id) != AL_TRUE) continue;
+    ALint s = AL_INITIAL;
+    alGetSourcei(id, AL_SOURCE_STATE, &s);
+    n += s == state ? 1 : 0;
+  }
+  return n;
+}
+
+TEST(OpenALBackend, DeferredCallsReachOpenALAtTheFlushAsTheyWouldHaveAtOnce) {
+  auto al = OpenWave(4);
+  ASSERT_NE(al, nullptr);
+  const auto music = Tone("music", 3.0f), shot = Tone("shot", 1.0f, 880.0f);
+  const AudioSourceId kMusic = 1, kEffects = 2;
+  al->Preload(music);
+  al->Preload(shot);
+  al->DeferCalls(true);
+
+  al->Play(Command(kMusic, music, false));
+  al->Play(Command(kEffects, shot, true));
+  al->Play(Command(kEffects, shot, true));
+  al->Pause(kMusic, {});
+  al->UnPause(kMusic, {});  // paused and resumed between two flushes: it plays on
+  EXPECT_EQ(al->Stats().sounding, 3);
+  EXPECT_EQ(SourcesIn(AL_PLAYING), 0);  // nothing sent yet
+  EXPECT_TRUE(al->HasDeferredCalls());
+  al->Flush();
+  EXPECT_FALSE(al->HasDeferredCalls());
+  EXPECT_EQ(SourcesIn(AL_PLAYING), 3);
+  EXPECT_EQ(SourcesIn(AL_PAUSED), 0);
+
+  // Stopped voices are free for the next plays at once, and the pool stays the pool.
+  al->Stop(kEffects, {});
+  for (int i = 0; i < 5; ++i) al->Play(Command(kEffects, shot, true));
+  EXPECT_EQ(al->Stats().sounding, 4);
+  al->Flush();
+  EXPECT_EQ(SourcesIn(AL_PLAYING), 4);
+
+  al->Pause(kMusic, {});
+  al->DeferCalls(false);  // flushes
+  EXPECT_EQ(SourcesIn(AL_PAUSED), 1);
+  al->Stop(kEffects, {});  // at once again
+  EXPECT_EQ(SourcesIn(AL_PLAYING), 0);
 }
 
 TEST(OpenALBackend, PlayingAfterTheFirstRoundAllocatesNothing) {
