@@ -14,7 +14,7 @@
 namespace {
 
 // Runs the program; answers its report, or null when it did not exit with 0.
-nlohmann::json Play(const std::string& dataDir, const std::string& url, const std::string& report) {
+nlohmann::json PlayWithTuning(const std::string& dataDir, const std::string& url, const std::string& report) {
   const testsupport::ProgramOutcome o =
       testsupport::RunProgram({TWINCHOP_BINARY, "--headless", "--bot", "--seed", "3", "--data-dir", dataDir,
                                "--remote-config", url, "--report", report, "--log", report + ".log"});
@@ -35,7 +35,7 @@ TEST(RemoteTuning, ServedLevelGoalSetsLevelOneAndOutlivesTheServer) {
   server->Start();
   const std::string url = server->Url("/tuning.json");
 
-  const nlohmann::json online = Play(data, url, dir.File("online.json"));
+  const nlohmann::json online = PlayWithTuning(data, url, dir.File("online.json"));
   ASSERT_TRUE(online.is_object()) << "the program failed or wrote no report";
   ASSERT_FALSE(online["attempts"].empty());
   EXPECT_EQ(online["attempts"][0]["level"], 1);
@@ -43,13 +43,13 @@ TEST(RemoteTuning, ServedLevelGoalSetsLevelOneAndOutlivesTheServer) {
   EXPECT_EQ(online["attempts"][0]["result"], "win");
 
   server.reset();  // the same URL now refuses connections
-  const nlohmann::json offline = Play(data, url, dir.File("offline.json"));
+  const nlohmann::json offline = PlayWithTuning(data, url, dir.File("offline.json"));
   ASSERT_TRUE(offline.is_object());
   // The first launch won level 1, so this one plays level 2: 10 x 2 + 20 with the earlier launch's values.
   EXPECT_EQ(offline["attempts"][0]["level"], 2);
   EXPECT_EQ(offline["attempts"][0]["goal"], 40) << "the values activated on the earlier launch";
 
-  const nlohmann::json fresh = Play(dir.File("fresh"), url, dir.File("fresh.json"));
+  const nlohmann::json fresh = PlayWithTuning(dir.File("fresh"), url, dir.File("fresh.json"));
   ASSERT_TRUE(fresh.is_object());
   EXPECT_EQ(fresh["attempts"][0]["goal"], 70) << "a first launch offline plays the built-in tuning";
 }

@@ -1,6 +1,6 @@
 # ./dev tidy [all]: clang-tidy with the checks of .clang-tidy on the C++ files this checkout changes against
 # main (since their merge base, committed or not), or on every file with "all". Reads the compile commands
-# of build/ (./dev build makes them). A changed header is checked through its own .cpp, or else through
+# of build/compile-db/ (build/'s options, configured file by file; no build needed). A changed header is checked through its own .cpp, or else through
 # the first file that includes it; only findings in changed files count. Sourced by ./dev (say,
 # ensure_packages, JOBS); tools/dev/test.d/15-tidy.sh runs the changed-files form with
 # TWINCHOP_TIDY_LIBRARY=1.
@@ -19,11 +19,18 @@ tidy_base() {
   done
 }
 
+# The compile commands clang-tidy reads: build/ compiles in unity batches, whose commands name the batches,
+# so a tree configured (never built) file by file with build/'s options beside it gives one command per file.
+TIDY_DB=build/compile-db
+tidy_compile_db() {
+  cmake -S . -B "$TIDY_DB" -DTWINCHOP_UNITY=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "${MAIN_BUILD_ARGS[@]}" >/dev/null
+}
+
 # Runs clang-tidy on the files given as the C++ files to judge (paths from the top of the tree); prints one
 # line per finding in them and fails if there is one.
 tidy_run() {
   local judged=("$@") units=() f
-  [ -f build/compile_commands.json ] || { say "tidy: no build/compile_commands.json (./dev build)"; return 1; }
+  tidy_compile_db || { say "tidy: configuring $TIDY_DB failed"; return 1; }
   for f in "${judged[@]}"; do
     case "$f" in
       *.cpp) units+=("$f") ;;
@@ -39,7 +46,7 @@ tidy_run() {
   done
   # Only what build/ compiles (the browser's and the fuzz targets' files have other compile commands).
   local known
-  known=$(sed -n 's#^ *"file": "'"$PWD"'/\(.*\)"$#\1#p' build/compile_commands.json | sort -u)
+  known=$(sed -n 's#^ *"file": "'"$PWD"'/\(.*\)"$#\1#p' "$TIDY_DB/compile_commands.json" | sort -u)
   mapfile -t units < <(printf '%s\n' "${units[@]}" | sort -u | grep -Fx -f <(printf '%s\n' "$known") || true)
   if [ ${#units[@]} -eq 0 ]; then
     say "tidy: none of the changed files is compiled by build/"
@@ -50,9 +57,9 @@ tidy_run() {
   # Each file's report to a file of its own, so that the parallel runs cannot mix them. The compilers
   # judge their own warnings (-w here): clang-tidy reports only its checks, and errors.
   printf '%s\0' "${units[@]}" | xargs -0 -n 1 -P "$JOBS" sh -c \
-    '"$0" -p build --quiet --header-filter="^$1/(engine|sdk|game|platform|app|tests|bench|tools)/" \
-       -extra-arg=-w "$3" >"$2/$(echo "$3" | tr / _).log" 2>&1 || true' \
-    "$TIDY_TOOL" "$PWD" "$out"
+    '"$0" -p "$3" --quiet --header-filter="^$1/(engine|sdk|game|platform|app|tests|bench|tools)/" \
+       -extra-arg=-w "$4" >"$2/$(echo "$4" | tr / _).log" 2>&1 || true' \
+    "$TIDY_TOOL" "$PWD" "$out" "$TIDY_DB"
   # One line per finding in a judged file: "path:line:col: warning: text [check]".
   findings=$(cat "$out"/*.log | sed -n 's#^'"$PWD"'/\([^:]*:[0-9]*:[0-9]*: \(warning\|error\): .*\)#\1#p' |
     awk -v judged="${judged[*]}" 'BEGIN { n = split(judged, j, " "); for (i = 1; i <= n; i++) keep[j[i]] = 1 }
@@ -89,7 +96,8 @@ tidy_check_changed() {
 ensure_packages "${TIDY_PACKAGES[@]}"
 if [ -z "${TWINCHOP_TIDY_LIBRARY:-}" ]; then
   if [ "${1:-}" = all ]; then
-    mapfile -t tidy_files < <(sed -n 's#^ *"file": "'"$PWD"'/\(.*\)"$#\1#p' build/compile_commands.json |
+    tidy_compile_db || exit 1
+    mapfile -t tidy_files < <(sed -n 's#^ *"file": "'"$PWD"'/\(.*\)"$#\1#p' "$TIDY_DB/compile_commands.json" |
                               grep -E '^(engine|sdk|game|platform|app|tests|bench|tools)/' | sort -u)
     tidy_run "${tidy_files[@]}" || exit 1
   else

@@ -23,7 +23,7 @@ using engine::ParticleStopBehavior;
 using engine::ParticleSystem;
 using engine::Scene;
 
-constexpr float kDt = 1.0f / 16;
+constexpr float kStepDt = 1.0f / 16;
 
 struct ParticleFixture : ::testing::Test {
   Engine eng{EngineOptions{7}};
@@ -31,7 +31,7 @@ struct ParticleFixture : ::testing::Test {
   ParticleSystem* ps = nullptr;
 
   // One object at `position` with a system set up by `setup`; the first frame (dt 0) has run.
-  void Load(std::function<void(ParticleSystem&)> setup, glm::vec3 position = glm::vec3(0.0f)) {
+  void Load(const std::function<void(ParticleSystem&)>& setup, glm::vec3 position = glm::vec3(0.0f)) {
     eng.RegisterScene("P", [this, setup, position](Scene& s) {
       obj = &s.CreateObject("Juice");
       obj->localPosition(position);
@@ -43,7 +43,7 @@ struct ParticleFixture : ::testing::Test {
     eng.Tick(0.0f);
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) eng.Tick(kDt);
+    for (int i = 0; i < n; ++i) eng.Tick(kStepDt);
   }
 };
 
@@ -120,7 +120,7 @@ TEST_F(ParticleFixture, ParticleGravityModifierPullsThemDown) {
   glm::vec3 before = ps->particles()[0].position;
   glm::vec3 velocity = ps->particles()[0].velocity;
   Frames(1);
-  EXPECT_NEAR(glm::length(ps->particles()[0].position - (before + velocity * kDt)), 0.0f, 1e-5f)
+  EXPECT_NEAR(glm::length(ps->particles()[0].position - (before + velocity * kStepDt)), 0.0f, 1e-5f)
       << "no pull: a line";
 }
 
@@ -182,7 +182,7 @@ TEST_F(ParticleFixture, ParticlesLiveInWorldSpaceAndHeadWithinTheConeOfTheObject
   EXPECT_GT(widest, 15.0f) << "they spread over the cone";
 
   std::vector<glm::vec3> start;
-  for (const Particle& p : ps->particles()) start.push_back(p.position + p.velocity * kDt);
+  for (const Particle& p : ps->particles()) start.push_back(p.position + p.velocity * kStepDt);
   obj->localPosition({50, 50, 50});  // moving the emitter leaves emitted particles where they are
   Frames(1);
   for (size_t i = 0; i < start.size(); ++i)
@@ -239,7 +239,7 @@ std::vector<Particle> RunWithSeed(uint64_t seed) {
     ps->startColorMax = {0, 1, 1, 1};
   });
   eng.LoadScene("P");
-  for (int i = 0; i < 10; ++i) eng.Tick(kDt);
+  for (int i = 0; i < 10; ++i) eng.Tick(kStepDt);
   return {ps->particles().begin(), ps->particles().end()};
 }
 
