@@ -29,7 +29,10 @@ class PlatformServices {
 // `maxRecorded` links and vibrations of each kind and counts the rest, so a long headless run stays flat.
 class RecordingPlatform : public PlatformServices {
  public:
-  explicit RecordingPlatform(std::string dataPath) : dataPath_(std::move(dataPath)) {}
+  // The vibration record's room is taken at once: a chop vibrates, and a frame must not allocate.
+  explicit RecordingPlatform(std::string dataPath) : dataPath_(std::move(dataPath)) {
+    vibrations.reserve(maxRecorded);
+  }
   bool OpenURL(const std::string& url) override {
     if (openedUrls.size() < maxRecorded)
       openedUrls.push_back(url);
