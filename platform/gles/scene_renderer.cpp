@@ -545,20 +545,10 @@ void SceneRenderer::FindCovers(const glm::mat4& viewProj, int width, int height)
 
 void SceneRenderer::BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, int width, int height) {
   Frame& f = *frame_;
-  glm::vec4 colors[8] = {};
-  float times[8] = {};
-  int count = 0;
-  if (f.sky) {
-    for (const engine::GradientColorKey& k : f.sky->colorKeys()) {
-      if (count == 8) break;
-      colors[count] = k.color;
-      times[count] = k.time;
-      ++count;
-    }
-  } else {
-    colors[0] = stats_.fogColor;
-    count = 1;
-  }
+  // The theme's gradient, or the fog's colour alone; a gradient without keys is white.
+  const auto colorAt = [&](float t) { return f.sky ? f.sky->Evaluate(t) : stats_.fogColor; };
+  const bool hasKeys = !f.sky || !f.sky->colorKeys().empty();
+  const float firstTime = f.sky && hasKeys ? f.sky->colorKeys().front().time : 0.0f;
   const float start = f.settings ? f.settings->fogStartDistance : 15.0f;
   const float end = f.settings ? f.settings->fogEndDistance : 45.0f;
   // Each corner's ray meets a floor below the track; the theme's gradient runs from its far end (t = 0,
@@ -570,31 +560,22 @@ void SceneRenderer::BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, i
     const float dist = (-kFloorBelow - eye.y) / dir.y;
     return 1.0f - std::clamp((dist - start) / std::max(end - start, 0.001f), 0.0f, 1.0f);
   };
-  const auto evaluate = [&](float t) {
-    if (!(t > times[0])) return colors[0];
-    for (int i = 1; i < count; ++i)
-      if (t <= times[i]) {
-        const float span = times[i] - times[i - 1];
-        return span <= 0.0f ? colors[i] : glm::mix(colors[i - 1], colors[i], (t - times[i - 1]) / span);
-      }
-    return colors[count - 1];
-  };
   constexpr int kColumns = kBackdropColumns, kRows = kBackdropRows;
   for (int row = 0; row <= kRows; ++row)
     for (int col = 0; col <= kColumns; ++col) {
       const glm::vec2 ndc(static_cast<float>(col) / kColumns * 2.0f - 1.0f,
                           static_cast<float>(row) / kRows * 2.0f - 1.0f);
       const float t = gradientAt(ndc);
-      const glm::vec4 c = count > 0 ? evaluate(t) : glm::vec4(1.0f);
+      const glm::vec4 c = colorAt(t);
       f.skyCorners.push_back({ndc.x, ndc.y, c.x, c.y, c.z});
       f.skyT.push_back(t);
     }
   // Where the frame was cleared to the gradient's far colour (the fog's, in the game's themes), a cell
   // whose corners are all at it has nothing to draw: above the horizon and beyond the fog. Nor has a
   // cell under a track's top, which was drawn before it and hides it.
-  const glm::ivec4 far = glm::ivec4(glm::round(glm::vec4(glm::vec3(colors[0]), 1.0f) * 255.0f));
+  const glm::ivec4 far = glm::ivec4(glm::round(glm::vec4(glm::vec3(colorAt(firstTime)), 1.0f) * 255.0f));
   const bool clearIsFar =
-      count > 0 && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f));
+      hasKeys && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f));
   const glm::vec2 cellPixels(static_cast<float>(width) / kColumns, static_cast<float>(height) / kRows);
   // Which covers hold each corner, one bit each: a cell whose four corners share one is wholly inside it
   // (the covers are convex).
@@ -616,7 +597,7 @@ void SceneRenderer::BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, i
       most = std::max(most, f.skyT[static_cast<size_t>(i)]);
       all &= inside[static_cast<size_t>(i)];
     }
-    return !(clearIsFar && !(most > times[0])) && all == 0;
+    return !(clearIsFar && !(most > firstTime)) && all == 0;
   };
   const auto emit = [&](const std::array<int, 4>& at) {
     for (int k : {0, 1, 2, 0, 2, 3})
