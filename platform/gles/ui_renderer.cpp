@@ -124,12 +124,13 @@ constexpr const char* kUiKindDefines[UiRenderer::kKinds] = {"#define SHAPE 1\n",
                                                             "#define OUTLINED 1\n",
                                                             "#define PLAIN 1\n"};
 constexpr const char* kUiKindNames[UiRenderer::kKinds] = {
-    "ui shape", "ui radial shape",  "ui sprite",  "ui radial sprite",
-    "ui text",  "ui outlined text", "ui gradient"};
+    "ui shape", "ui radial shape",  "ui sprite", "ui radial sprite",
+    "ui text",  "ui outlined text", "ui plain"};
 
 // Which build draws a quad of `mode` (see the vertex shader's modes); p0 >= 0 asks shapes and sprites
-// for a radial fill.
-int UiKindOf(float mode, float p0) {
+// for a radial fill. A shape without rounding or fill is its colour alone: no distance per pixel.
+int UiKindOf(float mode, float radius, float p0) {
+  if (mode < 0.5f && radius <= 0.0f && p0 < 0.0f) return kPlain;
   if (mode < 0.5f) return p0 < 0.0f ? kShape : kShapeRadial;
   if (mode < 1.5f) return p0 < 0.0f ? kSprite : kSpriteRadial;
   if (mode < 2.5f) return kText;
@@ -544,7 +545,7 @@ void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, 
   const float hw = (r.x1 - r.x0) * 0.5f, hh = (r.y1 - r.y0) * 0.5f;
   if (hw <= 0 || hh <= 0) return;
   // A batch is drawn by one build of the shader: a quad of another kind ends it (the order is kept).
-  const int kind = UiKindOf(mode, p0);
+  const int kind = UiKindOf(mode, radius, p0);
   if (kind != batchKind_) Flush();
   batchKind_ = kind;
   uint8_t c[4];
