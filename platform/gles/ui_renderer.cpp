@@ -187,6 +187,7 @@ void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
 bool UiRenderer::InitGL(std::string* error) {
   // The frame's vertices, a text's code points and lines: room taken once, not grown while drawing.
   vertices_.reserve(1 << 14);
+  batches_.reserve(256);
   codepoints_.reserve(256);
   lines_.reserve(32);
   for (int k = 0; k < kKinds; ++k) {
@@ -243,22 +244,18 @@ void UiRenderer::ReleaseGL() {
 
 // --- the walk ---------------------------------------------------------------------------------------------
 
-void UiRenderer::Render(engine::Engine& engine, int width, int height, DrawCounter& counter) {
+void UiRenderer::Build(engine::Engine& engine, int width, int height) {
   stats_ = {};
+  covered_ = {};
+  vertices_.clear();
+  batches_.clear();
+  batchStart_ = 0;
+  current_ = {};
   engine::UiContext* ui = engine::UiContext::Find(engine);
   if (!ui || width <= 0 || height <= 0) return;
-  counter_ = &counter;
   width_ = width;
   height_ = height;
   screenHeight_ = static_cast<float>(height);
-  vertices_.clear();
-  current_ = {};
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glViewport(0, 0, width, height);
   if (!warmed_) {
     // Each build drawn once, with nothing to show, in the first frame: the driver prepares a shader for the
     // state it is drawn in when first drawn, and a kind first met in play (the rage glows) would do that
@@ -278,8 +275,52 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, DrawCount
     DrawObject(canvas->gameObject(), Look{}, Clip{}, 0);
   }
   Flush();
+}
+
+void UiRenderer::Draw(DrawCounter& counter) {
+  if (batches_.empty()) return;
+  // Glyphs first met this frame go to the texture before anything shows them.
+  font_.Upload();
+  sprites_.Upload();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
-  counter_ = nullptr;
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glViewport(0, 0, width_, height_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sprites_.texture());
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, font_.texture());
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+               GL_STREAM_DRAW);
+  Clip clip;
+  for (const Batch& b : batches_) {
+    if (!(b.clip == clip)) {
+      clip = b.clip;
+      if (clip.on) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip.x, clip.y, clip.w, clip.h);
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+    }
+    const Program& p = programs_[static_cast<size_t>(b.kind)];
+    glUseProgram(p.program);
+    glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1i(p.sprites, 0);
+    glUniform1i(p.font, 1);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    counter.Add(static_cast<int>(b.count / 3));
+  }
+  glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_SCISSOR_TEST);
+  vertices_.clear();
+  batches_.clear();
+  batchStart_ = 0;
 }
 
 void UiRenderer::DrawObject(const engine::GameObject& o, Look look, Clip clip, int depth) {
@@ -551,6 +592,7 @@ void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, 
   uint8_t c[4];
   for (int i = 0; i < 4; ++i)
     c[i] = static_cast<uint8_t>(std::lround(std::clamp(color[i], 0.0f, 1.0f) * 255.0f));
+  if (kind == kPlain) NoteCover(r, c[3]);
   auto vert = [&](float x, float y, float u, float v, float sx, float sy) {
     Vertex vx{x, y, u, v, sx * hw, sy * hh, hw, hh, {c[0], c[1], c[2], c[3]}, mode, radius, p0, p1};
     vertices_.push_back(vx);
@@ -591,37 +633,21 @@ void UiRenderer::SetClip(const Clip& clip) {
   if (clip == current_) return;
   Flush();
   current_ = clip;
-  if (clip.on) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(clip.x, clip.y, clip.w, clip.h);
-  } else {
-    glDisable(GL_SCISSOR_TEST);
-  }
 }
 
 void UiRenderer::Flush() {
-  if (vertices_.empty()) return;
-  // Glyphs first met this frame go to the texture before anything shows them.
-  font_.Upload();
-  sprites_.Upload();
-  const Program& p = programs_[static_cast<size_t>(batchKind_)];
-  glUseProgram(p.program);
-  glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sprites_.texture());
-  glUniform1i(p.sprites, 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, font_.texture());
-  glUniform1i(p.font, 1);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  if (counter_) counter_->Add(static_cast<int>(vertices_.size() / 3));
-  glBindVertexArray(0);
-  glActiveTexture(GL_TEXTURE0);
-  vertices_.clear();
+  if (vertices_.size() == batchStart_) return;
+  batches_.push_back({batchKind_, current_, batchStart_, vertices_.size() - batchStart_});
+  batchStart_ = vertices_.size();
+}
+
+void UiRenderer::NoteCover(const PixelRect& r, uint8_t alpha) {
+  if (alpha != 255 || current_.on || r.x0 > 0.0f || r.x1 < static_cast<float>(width_)) return;
+  // Only whole rows count: a row the band's edge crosses still shows what is under it in some samples.
+  if (r.y0 <= 0.0f)
+    covered_.top = std::max(covered_.top, static_cast<int>(std::floor(std::min(r.y1, screenHeight_))));
+  if (r.y1 >= screenHeight_)
+    covered_.bottom = std::max(covered_.bottom, height_ - static_cast<int>(std::ceil(std::max(r.y0, 0.0f))));
 }
 
 }  // namespace gles

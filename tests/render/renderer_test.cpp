@@ -26,6 +26,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -327,6 +328,70 @@ TEST_F(RendererTest, UiImagesTextAndControlLooks) {
   const Picture down = Draw();
   EXPECT_LT(down.At(200, 180).x, normal.x - 25) << "pressed, it darkens";
   EXPECT_FALSE(render_test::Near(down.At(200 + 39, 180), {255, 0, 255}, 60)) << "and sinks inwards";
+}
+
+TEST_F(RendererTest, TheRowsAnOpaqueBandAcrossTheScreenCoversAreLeftOutOfThe3DView) {
+  // A camera looking down on the backdrop's gradient, so that no row is at the clear colour, and one UI
+  // rectangle; canvas y runs up from the bottom.
+  struct Case {
+    const char* what;
+    glm::vec2 centre, size;
+    float alpha;
+    const char* sprite;
+    int drawnRows;
+  };
+  const Case cases[] = {
+      {"opaque across the bottom", {160, 40}, {320, 80}, 1.0f, "", kHeight - 80},
+      {"its top edge inside a row: that row still drawn",
+       {160, 39.75f},
+       {320, 79.5f},
+       1.0f,
+       "",
+       kHeight - 79},
+      {"opaque across the top", {160, 440}, {320, 80}, 1.0f, "", kHeight - 80},
+      {"see-through", {160, 40}, {320, 80}, 0.5f, "", kHeight},
+      {"short of the width", {150, 40}, {300, 80}, 1.0f, "", kHeight},
+      {"rounded corners", {160, 40}, {320, 80}, 1.0f, "rounded", kHeight},
+  };
+  const glm::vec4 grey{0.5f, 0.5f, 0.5f, 1.0f};
+  const auto scene = [&](const Case* c) {
+    return [this, c, grey](engine::Scene& s) {
+      Theme(s);
+      Camera(s, {0, 3.4f, -3.6f}, 70.0f);
+      if (!c) return;
+      engine::GameObject& canvas = s.CreateObject("Canvas");
+      engine::RectTransform::Ensure(canvas);
+      canvas.AddComponent<engine::Canvas>();
+      engine::GameObject& band = s.CreateObject("Band", &canvas);
+      auto& rt = engine::RectTransform::Ensure(band);
+      rt.anchorMin({0, 0});
+      rt.anchorMax({0, 0});
+      rt.anchoredPosition(c->centre);
+      rt.sizeDelta(c->size);
+      auto& image = band.AddComponent<engine::Image>();
+      image.color(glm::vec4(glm::vec3(grey), c->alpha));
+      image.sprite(c->sprite);
+    };
+  };
+  const Picture without = Show(scene(nullptr));
+  for (int y : {0, kHeight - 1})
+    ASSERT_FALSE(render_test::Near(without.At(kWidth / 2, y), Bytes(kFog), 3)) << y;
+  for (const Case& c : cases) {
+    const Picture p = Show(scene(&c));
+    EXPECT_EQ(renderer.stats().scene.drawnRows, c.drawnRows) << c.what;
+    if (c.alpha < 1.0f || c.size.x < kWidth || *c.sprite) continue;
+    // Every row the band leaves is the picture without it; the band's rows are its colour.
+    const int bandTop = static_cast<int>(std::floor(kHeight - (c.centre.y + c.size.y * 0.5f)));
+    const int bandBottom = kHeight - static_cast<int>(std::ceil(c.centre.y - c.size.y * 0.5f));
+    int differ = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inBand = y >= bandTop && y < bandBottom;
+        if (!inBand && p.At(x, y) != without.At(x, y)) ++differ;
+        if (inBand && y > bandTop && !render_test::Near(p.At(x, y), Bytes(grey), 1)) ++differ;
+      }
+    EXPECT_EQ(differ, 0) << c.what;
+  }
 }
 
 TEST_F(RendererTest, ALostContextIsRebuiltToTheSamePicture) {
