@@ -52,7 +52,7 @@ struct SkyVertex {
   float r, g, b;  // the gradient there
 };
 
-// A convex area of the screen, in pixels, that an opaque surface drawn over the backdrop covers.
+// A convex area of the screen, in pixels, that an opaque surface drawn before the backdrop covers.
 struct Cover {
   glm::vec2 points[6];  // a quad clipped by the near and far planes has at most 6
   int count = 0;
@@ -512,10 +512,9 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);  // the view's mirror turns outward-facing counter-clockwise triangles clockwise
   glDisable(GL_BLEND);
-  // The backdrop first, under everything and without the depth test: the meshes are opaque and draw over
-  // it, and its pixels (about half the screen) skip reading four depth samples each.
-  DrawBackdrop(counter);
   DrawMeshes(viewProj, eye, counter);
+  // The backdrop fills what the meshes left, at the far plane, so covered pixels cost nothing.
+  DrawBackdrop(counter);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -584,7 +583,7 @@ void SceneRenderer::BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, i
     }
   // Where the frame was cleared to the gradient's far colour (the fog's, in the game's themes), a cell
   // whose corners are all at it has nothing to draw: above the horizon and beyond the fog. Nor has a
-  // cell under a track's top, which is drawn over it and hides it.
+  // cell under a track's top, which was drawn before it and hides it.
   const glm::ivec4 far = glm::ivec4(glm::round(glm::vec4(glm::vec3(colorAt(firstTime)), 1.0f) * 255.0f));
   const bool clearIsFar =
       hasKeys && far == glm::ivec4(glm::round(glm::vec4(glm::vec3(stats_.fogColor), 1.0f) * 255.0f));
@@ -636,7 +635,8 @@ void SceneRenderer::BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, i
 void SceneRenderer::DrawBackdrop(DrawCounter& counter) {
   const Frame& f = *frame_;
   if (f.skyIndices.empty()) return;
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -649,8 +649,6 @@ void SceneRenderer::DrawBackdrop(DrawCounter& counter) {
                f.skyIndices.data(), GL_STREAM_DRAW);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(f.skyIndices.size()), GL_UNSIGNED_SHORT, nullptr);
   glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
   counter.Add(static_cast<int>(f.skyIndices.size() / 3));
 }
 
