@@ -26,8 +26,8 @@ namespace gles {
 namespace {
 
 // Modes: 0 a (rounded) rectangle of the colour, 1 a sprite, 2 text, 3 text with outline and shadow,
-// 4 the outline of a rounded rectangle (a selection frame; p0 = its width in pixels), 5 the colour of the
-// vertices alone (a gradient).
+// 4 the outline of a rounded rectangle (a selection frame; p0 = its width in pixels), 5 a fade across the
+// width (p0 = its exponent, p1 = 1 when bright at the left, -1 at the right; see SpriteAtlas::Fade).
 // p0/p1: for modes 0-1 a radial fill (p0 = amount, < 0 none; p1 = start angle, plus 10 when it runs
 // counter-clockwise); for mode 3 the shadow's offset in pixels.
 const char* kUiVs = R"(#version 300 es
@@ -75,6 +75,11 @@ void main() {
 #if defined(PLAIN)
   fragColor = c;
   return;
+#elif defined(FADE)
+  // One quad for the whole fade: a quad per step of it would put long thin triangles side by side, and
+  // the rasteriser shades the 4 x 4 blocks along every edge once for each triangle touching them.
+  float u = clamp(0.5 + 0.5 * vParams.w * vLocal.x / vLocal.z, 0.0, 1.0);
+  c.a *= pow(1.0 - u, vParams.z);
 #elif defined(SHAPE)
   float r = min(vParams.y, min(vLocal.z, vLocal.w));
   vec2 q = abs(vLocal.xy) - vLocal.zw + vec2(r);
@@ -115,17 +120,18 @@ void main() {
 )";
 
 // The kinds of quad, each with its own build of the fragment shader.
-enum UiKind : int { kShape, kShapeRadial, kSprite, kSpriteRadial, kText, kOutlinedText, kPlain };
+enum UiKind : int { kShape, kShapeRadial, kSprite, kSpriteRadial, kText, kOutlinedText, kPlain, kFade };
 constexpr const char* kUiKindDefines[UiRenderer::kKinds] = {"#define SHAPE 1\n",
                                                             "#define SHAPE 1\n#define RADIAL 1\n",
                                                             "#define SPRITE 1\n",
                                                             "#define SPRITE 1\n#define RADIAL 1\n",
                                                             "",
                                                             "#define OUTLINED 1\n",
-                                                            "#define PLAIN 1\n"};
+                                                            "#define PLAIN 1\n",
+                                                            "#define FADE 1\n"};
 constexpr const char* kUiKindNames[UiRenderer::kKinds] = {
     "ui shape", "ui radial shape",  "ui sprite", "ui radial sprite",
-    "ui text",  "ui outlined text", "ui plain"};
+    "ui text",  "ui outlined text", "ui plain",  "ui fade"};
 
 // Which build draws a quad of `mode` (see the vertex shader's modes); p0 >= 0 asks shapes and sprites
 // for a radial fill. A shape without rounding or fill is its colour alone: no distance per pixel.
@@ -135,7 +141,7 @@ int UiKindOf(float mode, float radius, float p0) {
   if (mode < 1.5f) return p0 < 0.0f ? kSprite : kSpriteRadial;
   if (mode < 2.5f) return kText;
   if (mode < 3.5f) return kOutlinedText;
-  if (mode > 4.5f) return kPlain;
+  if (mode > 4.5f) return kFade;
   return kShape;  // the outline of a rounded rectangle
 }
 
@@ -467,17 +473,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
          std::min(w, h) * (image.sprite() == "pill" ? 0.5f : 0.18f));
     return;
   }
-  if (const std::span<const float> ramp = sprites_.Ramp(image.sprite()); sprite && !filled && !ramp.empty()) {
-    // A fade across the width: strips with the alpha per vertex, no texture read per pixel; the strips
-    // where it has faded out are left out.
-    const float step = w / static_cast<float>(ramp.size() - 1);
-    for (size_t i = 0; i + 1 < ramp.size(); ++i) {
-      if (std::max(ramp[i], ramp[i + 1]) * color.w < 0.5f / 255.0f) continue;
-      const float x0 = area.x0 + step * static_cast<float>(i);
-      const float x1 = i + 2 == ramp.size() ? area.x1 : x0 + step;
-      Gradient({x0, area.y0, x1, area.y1}, glm::vec4(glm::vec3(color), color.w * ramp[i]),
-               glm::vec4(glm::vec3(color), color.w * ramp[i + 1]));
-    }
+  if (const SpriteAtlas::Fade* fade = sprites_.FadeOf(image.sprite()); sprite && !filled && fade) {
+    Quad(area, PixelRect{0, 0, 0, 0}, color, 5.0f, 0.0f, fade->exponent, fade->brightLeft ? 1.0f : -1.0f);
     return;
   }
   if (sprite) {
@@ -603,29 +600,6 @@ void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, 
   vert(r.x0, r.y0, uv.x0, uv.y0, -1, -1);
   vert(r.x1, r.y1, uv.x1, uv.y1, 1, 1);
   vert(r.x0, r.y1, uv.x0, uv.y1, -1, 1);
-  ++stats_.quads;
-}
-
-void UiRenderer::Gradient(const PixelRect& r, glm::vec4 left, glm::vec4 right) {
-  if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
-  if (batchKind_ != kPlain) Flush();
-  batchKind_ = kPlain;
-  const auto bytes = [](glm::vec4 c) {
-    std::array<uint8_t, 4> b{};
-    for (int i = 0; i < 4; ++i)
-      b[static_cast<size_t>(i)] = static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
-    return b;
-  };
-  const std::array<uint8_t, 4> a = bytes(left), b = bytes(right);
-  const auto vert = [&](float x, float y, const std::array<uint8_t, 4>& c) {
-    vertices_.push_back({x, y, 0, 0, 0, 0, 0, 0, {c[0], c[1], c[2], c[3]}, 5.0f, 0, 0, 0});
-  };
-  vert(r.x0, r.y0, a);
-  vert(r.x1, r.y0, b);
-  vert(r.x1, r.y1, b);
-  vert(r.x0, r.y0, a);
-  vert(r.x1, r.y1, b);
-  vert(r.x0, r.y1, a);
   ++stats_.quads;
 }
 

@@ -66,7 +66,7 @@ class UiRenderer {
   void Draw(DrawCounter& counter);
   const UiStats& stats() const { return stats_; }
 
-  static constexpr int kKinds = 7;  // the builds of the UI's shader, one per kind of quad
+  static constexpr int kKinds = 8;  // the builds of the UI's shader, one per kind of quad
 
  private:
   struct Vertex {
@@ -97,8 +97,6 @@ class UiRenderer {
   void DrawText(const engine::Text& text, const PixelRect& r, float pixelSize, const Look& look);
   void Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, float mode, float radius,
             float p0 = -1.0f, float p1 = 0.0f);
-  // A rectangle whose colour runs from `left` at its left edge to `right` at its right.
-  void Gradient(const PixelRect& r, glm::vec4 left, glm::vec4 right);
   void SetClip(const Clip& clip);
   void Flush();  // ends the batch
   // Notes `r` when it is an opaque band across the whole width at the top or the bottom.

@@ -303,6 +303,9 @@ TEST_F(RendererTest, UiImagesTextAndControlLooks) {
     engine::GameObject& inside = s.CreateObject("Inside", &mask);
     engine::RectTransform::Ensure(inside).sizeDelta({100, 100});
     inside.AddComponent<engine::Image>().color(magenta);
+    auto& glow = box("Glow", {160, 245}, {160, 20}).AddComponent<engine::Image>();  // screen x 80 .. 240
+    glow.color(magenta);
+    glow.sprite("edge_glow_left");
     auto& label = box("Label", {160, 150}, {300, 100}).AddComponent<engine::Text>();
     label.text("88");
     label.fontSize(80);
@@ -319,6 +322,17 @@ TEST_F(RendererTest, UiImagesTextAndControlLooks) {
   EXPECT_TRUE(render_test::Near(normal, {255, 0, 255}, 2));
   EXPECT_GT(p.Count(10, 280, 310, 380, [](glm::ivec3 c) { return c.x > 230 && c.y > 230 && c.z > 230; }), 300)
       << "white text";
+  // The glow fades as (1 - u)^1.6 from its left side (u = 0) to its right (u = 1), over what is under it.
+  const glm::ivec3 under = p.At(300, 235);
+  const auto faded = [&](float u) {
+    const float a = std::pow(1.0f - u, 1.6f);
+    return glm::ivec3(glm::vec3(under) + (glm::vec3(255, 0, 255) - glm::vec3(under)) * a + 0.5f);
+  };
+  for (const float u : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+    const int x = std::min(80 + static_cast<int>(u * 160.0f), 239);
+    EXPECT_TRUE(render_test::Near(p.At(x, 235), faded((static_cast<float>(x) + 0.5f - 80.0f) / 160.0f), 3))
+        << "the glow at u = " << u;
+  }
   EXPECT_TRUE(render_test::Near(p.At(270, 420), {255, 0, 255}, 2)) << "inside the mask";
   EXPECT_FALSE(render_test::Near(p.At(300, 420), {255, 0, 255}, 80)) << "clipped by the mask";
 
