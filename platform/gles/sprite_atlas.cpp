@@ -125,7 +125,7 @@ class Canvas {
   void Over(int x, int y, vec4 c) {
     uint8_t* d =
         &px_[(static_cast<size_t>(cell_.y + y) * SpriteAtlas::kSize + static_cast<size_t>(cell_.x + x)) * 4];
-    const vec4 dst(d[0] / 255.0f, d[1] / 255.0f, d[2] / 255.0f, d[3] / 255.0f);
+    const vec4 dst = vec4(d[0], d[1], d[2], d[3]) / 255.0f;
     const float a = c.w + dst.w * (1.0f - c.w);
     const vec3 rgb = a > 0 ? (vec3(c) * c.w + vec3(dst) * dst.w * (1.0f - c.w)) / a : vec3(0.0f);
     d[0] = static_cast<uint8_t>(std::lround(std::clamp(rgb.x, 0.0f, 1.0f) * 255));
