@@ -140,6 +140,7 @@ class GameRun {
         ++countedFrames;
         drawCalls += stats.drawCalls;
         triangles += stats.triangles;
+        sceneRows += stats.scene.drawnRows;
       }
       // From the end of the last frame not counted to the end of the last one counted.
       if (drawn == settle) {
@@ -171,6 +172,7 @@ class GameRun {
 
   std::string renderer;
   int64_t countedFrames = 0, drawCalls = 0, triangles = 0;
+  int64_t sceneRows = 0;      // rows of the picture the 3D view drew (the UI's opaque bands cover the rest)
   long long allocations = 0;  // in the counted frames, the whole process
 
  private:
@@ -252,10 +254,11 @@ int main(int argc, char** argv) {
               bench::FrameTimeSummary(allGame).c_str(), gameCpu);
   std::printf(
       "  draw calls per game frame: mean %.1f   triangles: mean %.0f   heap allocations per game frame "
-      "(whole process): %.3f\n",
+      "(whole process): %.3f   3D view drawn in %.0f of %d rows\n",
       static_cast<double>(game.drawCalls) / static_cast<double>(game.countedFrames),
       static_cast<double>(game.triangles) / static_cast<double>(game.countedFrames),
-      static_cast<double>(game.allocations) / static_cast<double>(game.countedFrames));
+      static_cast<double>(game.allocations) / static_cast<double>(game.countedFrames),
+      static_cast<double>(game.sceneRows) / static_cast<double>(game.countedFrames), height);
   for (int r = 0; r < rounds; ++r) {
     const auto i = static_cast<size_t>(r);
     const Block &before = empty[i], &after = empty[i + 1], &g = played[i];

@@ -22,4 +22,11 @@ struct DrawCounter {
   }
 };
 
+// Rows of the picture, at its top and its bottom, that the UI wholly covers with opaque colour: the 3D
+// view under it need not draw them.
+struct CoveredRows {
+  int top = 0;
+  int bottom = 0;
+};
+
 }  // namespace gles

@@ -93,21 +93,23 @@ void Renderer::Render(engine::Engine& engine, int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
-  RenderScene(engine, width, height, counter);
-  ui_.Render(engine, width, height, counter);
+  ui_.Build(engine, width, height);
+  RenderScene(engine, width, height, counter, ui_.covered());
+  ui_.Draw(counter);
   stats_.drawCalls = counter.calls;
   stats_.triangles = counter.triangles;
   stats_.scene = scene_.stats();
   stats_.ui = ui_.stats();
 }
 
-void Renderer::RenderScene(engine::Engine& engine, int width, int height, DrawCounter& counter) {
+void Renderer::RenderScene(engine::Engine& engine, int width, int height, DrawCounter& counter,
+                           CoveredRows covered) {
   draw_.Clear();
   if (engine::SceneView* view = ViewOf(engine)) {
     view->Collect(engine, draw_);
     scene_.SyncModels(view->Models());  // models first met this frame
   }
-  scene_.Render(draw_, width, height, counter);
+  scene_.Render(draw_, width, height, counter, covered);
 }
 
 void Renderer::DrawIcons(engine::Engine& engine) {

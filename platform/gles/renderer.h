@@ -74,8 +74,8 @@ class Renderer {
 
  private:
   void BuildModels(engine::Engine& engine);  // the view's templates described and their meshes built
-  void RenderScene(engine::Engine& engine, int width, int height,
-                   DrawCounter& counter);  // the view, collected
+  void RenderScene(engine::Engine& engine, int width, int height, DrawCounter& counter,
+                   CoveredRows covered = {});  // the view, collected
   void DrawIcons(engine::Engine& engine);
 
   FontAtlas font_;

@@ -347,7 +347,8 @@ void SceneRenderer::ReleaseGL() {
 
 // --- drawing ----------------------------------------------------------------------------------------------
 
-void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height, DrawCounter& counter) {
+void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height, DrawCounter& counter,
+                           CoveredRows covered) {
   Frame& f = *frame_;
   f.Clear();
   stats_ = {};
@@ -362,6 +363,15 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!draw.hasCamera || width <= 0 || height <= 0) return;
   stats_.hasCamera = true;
+  // Only the rows the UI leaves showing: the clear above stays whole (the driver's fast path).
+  const int top = std::clamp(covered.top, 0, height), bottom = std::clamp(covered.bottom, 0, height - top);
+  stats_.drawnRows = height - top - bottom;
+  if (stats_.drawnRows == 0) return;
+  const bool scissor = stats_.drawnRows < height;
+  if (scissor) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, bottom, width, stats_.drawnRows);
+  }
 
   // Camera.
   const glm::mat4& camWorld = draw.cameraWorld;
@@ -518,6 +528,7 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_DEPTH_TEST);
+  if (scissor) glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
 }
 

@@ -37,6 +37,7 @@ struct SceneStats {
       0;  // of kBackdropColumns x kBackdropRows: the rest lie beyond the horizon or under track
   bool hasCamera = false;
   glm::vec4 fogColor{0.0f};  // what the frame cleared to
+  int drawnRows = 0;         // of the picture's height: the rest are covered by the UI
 };
 
 // One model placed in the world, for DrawModels.
@@ -61,8 +62,9 @@ class SceneRenderer {
   void ReleaseGL();
 
   // Draws the 3D view into the bound framebuffer (the viewport is set by the caller). The models the
-  // items name must have been synced.
-  void Render(const engine::SceneDraw& draw, int width, int height, DrawCounter& counter);
+  // items name must have been synced. The whole picture is cleared; the `covered` rows are not drawn.
+  void Render(const engine::SceneDraw& draw, int width, int height, DrawCounter& counter,
+              CoveredRows covered = {});
   const SceneStats& stats() const { return stats_; }
 
   // Models for other views (shop icons): the meshes of a synced model and a plain draw with a given camera.

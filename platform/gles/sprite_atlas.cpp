@@ -125,7 +125,7 @@ class Canvas {
   void Over(int x, int y, vec4 c) {
     uint8_t* d =
         &px_[(static_cast<size_t>(cell_.y + y) * SpriteAtlas::kSize + static_cast<size_t>(cell_.x + x)) * 4];
-    const vec4 dst(d[0] / 255.0f, d[1] / 255.0f, d[2] / 255.0f, d[3] / 255.0f);
+    const vec4 dst = vec4(d[0], d[1], d[2], d[3]) / 255.0f;
     const float a = c.w + dst.w * (1.0f - c.w);
     const vec3 rgb = a > 0 ? (vec3(c) * c.w + vec3(dst) * dst.w * (1.0f - c.w)) / a : vec3(0.0f);
     d[0] = static_cast<uint8_t>(std::lround(std::clamp(rgb.x, 0.0f, 1.0f) * 255));
@@ -192,7 +192,7 @@ SpriteRect& SpriteAtlas::NewCell(const std::string& name) {
 void SpriteAtlas::Init(FontAtlas& font) {
   pixels_.assign(static_cast<size_t>(kSize) * kSize * 4, 0);
   sprites_.clear();
-  ramps_.clear();
+  fades_.clear();
   next_ = 0;
   const vec4 white(1.0f);
   auto icon = [&](const std::string& name, const Field& f) {
@@ -280,15 +280,14 @@ void SpriteAtlas::Init(FontAtlas& font) {
   // blended pixel.
   for (const bool left : {true, false}) {
     const std::string name = left ? "edge_glow_left" : "edge_glow_right";
-    const auto alpha = [left](float x) {                     // x across the cell, -1 .. 1
-      const float inward = ((left ? x : -x) + 1.0f) * 0.5f;  // 0 at the screen's edge, 1 inside
-      return std::pow(std::clamp(1.0f - inward, 0.0f, 1.0f), 1.6f);
+    const Fade fade{left, 1.6f};
+    const auto alpha = [fade](float x) {                                // x across the cell, -1 .. 1
+      const float inward = ((fade.brightLeft ? x : -x) + 1.0f) * 0.5f;  // 0 at the screen's edge, 1 inside
+      return std::pow(std::clamp(1.0f - inward, 0.0f, 1.0f), fade.exponent);
     };
     Canvas c(pixels_, NewCell(name));
     c.FillWith([](vec2) { return -1.0f; }, [&](vec2 p) { return vec4(1.0f, 1.0f, 1.0f, alpha(p.x)); });
-    std::vector<float>& ramp = ramps_[name];
-    for (int i = 0; i < kRampPoints; ++i)
-      ramp.push_back(alpha(static_cast<float>(i) / (kRampPoints - 1) * 2.0f - 1.0f));
+    fades_[name] = fade;
   }
   {
     Canvas c(pixels_, NewCell("star"));
@@ -347,9 +346,9 @@ void SpriteAtlas::Init(FontAtlas& font) {
   dirty_ = true;
 }
 
-std::span<const float> SpriteAtlas::Ramp(const std::string& name) const {
-  const auto it = ramps_.find(name);
-  return it == ramps_.end() ? std::span<const float>() : std::span<const float>(it->second);
+const SpriteAtlas::Fade* SpriteAtlas::FadeOf(const std::string& name) const {
+  const auto it = fades_.find(name);
+  return it == fades_.end() ? nullptr : &it->second;
 }
 
 const SpriteRect* SpriteAtlas::Find(const std::string& name) const {

@@ -8,7 +8,6 @@
 #include "platform/gles/gl.h"
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,11 +30,14 @@ class SpriteAtlas {
   // Draws the built-in sprites (the badges' digits come from `font`).
   void Init(FontAtlas& font);
   const SpriteRect* Find(const std::string& name) const;
-  // For a sprite that is a plain colour fading across its width (the rage glows): its alpha at
-  // kRampPoints evenly spaced points from its left edge to its right, so that it can be drawn with the
-  // alpha per vertex; empty for any other sprite.
-  static constexpr int kRampPoints = 9;
-  std::span<const float> Ramp(const std::string& name) const;
+  // A sprite that is a plain colour fading across its width (the rage glows): its alpha is
+  // (1 - u)^exponent, u running from 0 at its bright side to 1 at its clear one, so that it can be drawn
+  // without a texture read.
+  struct Fade {
+    bool brightLeft = true;
+    float exponent = 1.0f;
+  };
+  const Fade* FadeOf(const std::string& name) const;  // null for any other sprite
   // A free cell for a picture drawn into the texture later; null when the atlas is full.
   const SpriteRect* Reserve(const std::string& name);
   std::vector<std::string> Names() const;
@@ -50,7 +52,7 @@ class SpriteAtlas {
   SpriteRect& NewCell(const std::string& name);
   std::vector<uint8_t> pixels_;  // RGBA, straight alpha
   std::unordered_map<std::string, SpriteRect> sprites_;
-  std::unordered_map<std::string, std::vector<float>> ramps_;
+  std::unordered_map<std::string, Fade> fades_;
   int next_ = 0;
   bool dirty_ = true;
   GLuint texture_ = 0;

@@ -26,8 +26,8 @@ namespace gles {
 namespace {
 
 // Modes: 0 a (rounded) rectangle of the colour, 1 a sprite, 2 text, 3 text with outline and shadow,
-// 4 the outline of a rounded rectangle (a selection frame; p0 = its width in pixels), 5 the colour of the
-// vertices alone (a gradient).
+// 4 the outline of a rounded rectangle (a selection frame; p0 = its width in pixels), 5 a fade across the
+// width (p0 = its exponent, p1 = 1 when bright at the left, -1 at the right; see SpriteAtlas::Fade).
 // p0/p1: for modes 0-1 a radial fill (p0 = amount, < 0 none; p1 = start angle, plus 10 when it runs
 // counter-clockwise); for mode 3 the shadow's offset in pixels.
 const char* kUiVs = R"(#version 300 es
@@ -75,6 +75,11 @@ void main() {
 #if defined(PLAIN)
   fragColor = c;
   return;
+#elif defined(FADE)
+  // One quad for the whole fade: a quad per step of it would put long thin triangles side by side, and
+  // the rasteriser shades the 4 x 4 blocks along every edge once for each triangle touching them.
+  float u = clamp(0.5 + 0.5 * vParams.w * vLocal.x / vLocal.z, 0.0, 1.0);
+  c.a *= pow(1.0 - u, vParams.z);
 #elif defined(SHAPE)
   float r = min(vParams.y, min(vLocal.z, vLocal.w));
   vec2 q = abs(vLocal.xy) - vLocal.zw + vec2(r);
@@ -115,26 +120,28 @@ void main() {
 )";
 
 // The kinds of quad, each with its own build of the fragment shader.
-enum UiKind : int { kShape, kShapeRadial, kSprite, kSpriteRadial, kText, kOutlinedText, kPlain };
+enum UiKind : int { kShape, kShapeRadial, kSprite, kSpriteRadial, kText, kOutlinedText, kPlain, kFade };
 constexpr const char* kUiKindDefines[UiRenderer::kKinds] = {"#define SHAPE 1\n",
                                                             "#define SHAPE 1\n#define RADIAL 1\n",
                                                             "#define SPRITE 1\n",
                                                             "#define SPRITE 1\n#define RADIAL 1\n",
                                                             "",
                                                             "#define OUTLINED 1\n",
-                                                            "#define PLAIN 1\n"};
+                                                            "#define PLAIN 1\n",
+                                                            "#define FADE 1\n"};
 constexpr const char* kUiKindNames[UiRenderer::kKinds] = {
-    "ui shape", "ui radial shape",  "ui sprite",  "ui radial sprite",
-    "ui text",  "ui outlined text", "ui gradient"};
+    "ui shape", "ui radial shape",  "ui sprite", "ui radial sprite",
+    "ui text",  "ui outlined text", "ui plain",  "ui fade"};
 
 // Which build draws a quad of `mode` (see the vertex shader's modes); p0 >= 0 asks shapes and sprites
-// for a radial fill.
-int UiKindOf(float mode, float p0) {
+// for a radial fill. A shape without rounding or fill is its colour alone: no distance per pixel.
+int UiKindOf(float mode, float radius, float p0) {
+  if (mode < 0.5f && radius <= 0.0f && p0 < 0.0f) return kPlain;
   if (mode < 0.5f) return p0 < 0.0f ? kShape : kShapeRadial;
   if (mode < 1.5f) return p0 < 0.0f ? kSprite : kSpriteRadial;
   if (mode < 2.5f) return kText;
   if (mode < 3.5f) return kOutlinedText;
-  if (mode > 4.5f) return kPlain;
+  if (mode > 4.5f) return kFade;
   return kShape;  // the outline of a rounded rectangle
 }
 
@@ -186,6 +193,7 @@ void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
 bool UiRenderer::InitGL(std::string* error) {
   // The frame's vertices, a text's code points and lines: room taken once, not grown while drawing.
   vertices_.reserve(1 << 14);
+  batches_.reserve(256);
   codepoints_.reserve(256);
   lines_.reserve(32);
   for (int k = 0; k < kKinds; ++k) {
@@ -242,22 +250,18 @@ void UiRenderer::ReleaseGL() {
 
 // --- the walk ---------------------------------------------------------------------------------------------
 
-void UiRenderer::Render(engine::Engine& engine, int width, int height, DrawCounter& counter) {
+void UiRenderer::Build(engine::Engine& engine, int width, int height) {
   stats_ = {};
+  covered_ = {};
+  vertices_.clear();
+  batches_.clear();
+  batchStart_ = 0;
+  current_ = {};
   engine::UiContext* ui = engine::UiContext::Find(engine);
   if (!ui || width <= 0 || height <= 0) return;
-  counter_ = &counter;
   width_ = width;
   height_ = height;
   screenHeight_ = static_cast<float>(height);
-  vertices_.clear();
-  current_ = {};
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glViewport(0, 0, width, height);
   if (!warmed_) {
     // Each build drawn once, with nothing to show, in the first frame: the driver prepares a shader for the
     // state it is drawn in when first drawn, and a kind first met in play (the rage glows) would do that
@@ -277,8 +281,52 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, DrawCount
     DrawObject(canvas->gameObject(), Look{}, Clip{}, 0);
   }
   Flush();
+}
+
+void UiRenderer::Draw(DrawCounter& counter) {
+  if (batches_.empty()) return;
+  // Glyphs first met this frame go to the texture before anything shows them.
+  font_.Upload();
+  sprites_.Upload();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
-  counter_ = nullptr;
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glViewport(0, 0, width_, height_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sprites_.texture());
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, font_.texture());
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+               GL_STREAM_DRAW);
+  Clip clip;
+  for (const Batch& b : batches_) {
+    if (!(b.clip == clip)) {
+      clip = b.clip;
+      if (clip.on) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip.x, clip.y, clip.w, clip.h);
+      } else {
+        glDisable(GL_SCISSOR_TEST);
+      }
+    }
+    const Program& p = programs_[static_cast<size_t>(b.kind)];
+    glUseProgram(p.program);
+    glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
+    glUniform1i(p.sprites, 0);
+    glUniform1i(p.font, 1);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+    counter.Add(static_cast<int>(b.count / 3));
+  }
+  glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_SCISSOR_TEST);
+  vertices_.clear();
+  batches_.clear();
+  batchStart_ = 0;
 }
 
 void UiRenderer::DrawObject(const engine::GameObject& o, Look look, Clip clip, int depth) {
@@ -425,17 +473,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const PixelRect& r, const
          std::min(w, h) * (image.sprite() == "pill" ? 0.5f : 0.18f));
     return;
   }
-  if (const std::span<const float> ramp = sprites_.Ramp(image.sprite()); sprite && !filled && !ramp.empty()) {
-    // A fade across the width: strips with the alpha per vertex, no texture read per pixel; the strips
-    // where it has faded out are left out.
-    const float step = w / static_cast<float>(ramp.size() - 1);
-    for (size_t i = 0; i + 1 < ramp.size(); ++i) {
-      if (std::max(ramp[i], ramp[i + 1]) * color.w < 0.5f / 255.0f) continue;
-      const float x0 = area.x0 + step * static_cast<float>(i);
-      const float x1 = i + 2 == ramp.size() ? area.x1 : x0 + step;
-      Gradient({x0, area.y0, x1, area.y1}, glm::vec4(glm::vec3(color), color.w * ramp[i]),
-               glm::vec4(glm::vec3(color), color.w * ramp[i + 1]));
-    }
+  if (const SpriteAtlas::Fade* fade = sprites_.FadeOf(image.sprite()); sprite && !filled && fade) {
+    Quad(area, PixelRect{0, 0, 0, 0}, color, 5.0f, 0.0f, fade->exponent, fade->brightLeft ? 1.0f : -1.0f);
     return;
   }
   if (sprite) {
@@ -544,12 +583,13 @@ void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, 
   const float hw = (r.x1 - r.x0) * 0.5f, hh = (r.y1 - r.y0) * 0.5f;
   if (hw <= 0 || hh <= 0) return;
   // A batch is drawn by one build of the shader: a quad of another kind ends it (the order is kept).
-  const int kind = UiKindOf(mode, p0);
+  const int kind = UiKindOf(mode, radius, p0);
   if (kind != batchKind_) Flush();
   batchKind_ = kind;
   uint8_t c[4];
   for (int i = 0; i < 4; ++i)
     c[i] = static_cast<uint8_t>(std::lround(std::clamp(color[i], 0.0f, 1.0f) * 255.0f));
+  if (kind == kPlain) NoteCover(r, c[3]);
   auto vert = [&](float x, float y, float u, float v, float sx, float sy) {
     Vertex vx{x, y, u, v, sx * hw, sy * hh, hw, hh, {c[0], c[1], c[2], c[3]}, mode, radius, p0, p1};
     vertices_.push_back(vx);
@@ -563,64 +603,25 @@ void UiRenderer::Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, 
   ++stats_.quads;
 }
 
-void UiRenderer::Gradient(const PixelRect& r, glm::vec4 left, glm::vec4 right) {
-  if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
-  if (batchKind_ != kPlain) Flush();
-  batchKind_ = kPlain;
-  const auto bytes = [](glm::vec4 c) {
-    std::array<uint8_t, 4> b{};
-    for (int i = 0; i < 4; ++i)
-      b[static_cast<size_t>(i)] = static_cast<uint8_t>(std::lround(std::clamp(c[i], 0.0f, 1.0f) * 255.0f));
-    return b;
-  };
-  const std::array<uint8_t, 4> a = bytes(left), b = bytes(right);
-  const auto vert = [&](float x, float y, const std::array<uint8_t, 4>& c) {
-    vertices_.push_back({x, y, 0, 0, 0, 0, 0, 0, {c[0], c[1], c[2], c[3]}, 5.0f, 0, 0, 0});
-  };
-  vert(r.x0, r.y0, a);
-  vert(r.x1, r.y0, b);
-  vert(r.x1, r.y1, b);
-  vert(r.x0, r.y0, a);
-  vert(r.x1, r.y1, b);
-  vert(r.x0, r.y1, a);
-  ++stats_.quads;
-}
-
 void UiRenderer::SetClip(const Clip& clip) {
   if (clip == current_) return;
   Flush();
   current_ = clip;
-  if (clip.on) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(clip.x, clip.y, clip.w, clip.h);
-  } else {
-    glDisable(GL_SCISSOR_TEST);
-  }
 }
 
 void UiRenderer::Flush() {
-  if (vertices_.empty()) return;
-  // Glyphs first met this frame go to the texture before anything shows them.
-  font_.Upload();
-  sprites_.Upload();
-  const Program& p = programs_[static_cast<size_t>(batchKind_)];
-  glUseProgram(p.program);
-  glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sprites_.texture());
-  glUniform1i(p.sprites, 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, font_.texture());
-  glUniform1i(p.font, 1);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  if (counter_) counter_->Add(static_cast<int>(vertices_.size() / 3));
-  glBindVertexArray(0);
-  glActiveTexture(GL_TEXTURE0);
-  vertices_.clear();
+  if (vertices_.size() == batchStart_) return;
+  batches_.push_back({batchKind_, current_, batchStart_, vertices_.size() - batchStart_});
+  batchStart_ = vertices_.size();
+}
+
+void UiRenderer::NoteCover(const PixelRect& r, uint8_t alpha) {
+  if (alpha != 255 || current_.on || r.x0 > 0.0f || r.x1 < static_cast<float>(width_)) return;
+  // Only whole rows count: a row the band's edge crosses still shows what is under it in some samples.
+  if (r.y0 <= 0.0f)
+    covered_.top = std::max(covered_.top, static_cast<int>(std::floor(std::min(r.y1, screenHeight_))));
+  if (r.y1 >= screenHeight_)
+    covered_.bottom = std::max(covered_.bottom, height_ - static_cast<int>(std::ceil(std::max(r.y0, 0.0f))));
 }
 
 }  // namespace gles

@@ -12,7 +12,9 @@
 //   brightens it, disabled greys it out and fades it.
 // - Alpha: the colour's alpha times the canvas groups above (Graphic::EffectiveAlpha). RectMask clips its
 //   subtree (scissor).
-// All of it goes out in one draw call per clip rectangle; the buffers are reused from frame to frame.
+// All of it goes out in one draw call per clip rectangle and kind of quad; the buffers are reused from
+// frame to frame. A frame is walked first (Build) and drawn later (Draw), so that the 3D view drawn in
+// between can leave out the rows at the screen's top and bottom that the UI covers with opaque bands.
 #pragma once
 
 #include "platform/gles/font_atlas.h"
@@ -56,11 +58,15 @@ class UiRenderer {
   void ContextLost();
   void ReleaseGL();
 
-  // Draws every canvas of the engine's UI into the bound framebuffer of `width` x `height` pixels.
-  void Render(engine::Engine& engine, int width, int height, DrawCounter& counter);
+  // Walks every canvas of the engine's UI for a framebuffer of `width` x `height` pixels, without drawing.
+  void Build(engine::Engine& engine, int width, int height);
+  // What Build found covered, for the picture drawn under the UI.
+  CoveredRows covered() const { return covered_; }
+  // Draws what Build walked into the bound framebuffer.
+  void Draw(DrawCounter& counter);
   const UiStats& stats() const { return stats_; }
 
-  static constexpr int kKinds = 7;  // the builds of the UI's shader, one per kind of quad
+  static constexpr int kKinds = 8;  // the builds of the UI's shader, one per kind of quad
 
  private:
   struct Vertex {
@@ -91,10 +97,10 @@ class UiRenderer {
   void DrawText(const engine::Text& text, const PixelRect& r, float pixelSize, const Look& look);
   void Quad(const PixelRect& r, const PixelRect& uv, glm::vec4 color, float mode, float radius,
             float p0 = -1.0f, float p1 = 0.0f);
-  // A rectangle whose colour runs from `left` at its left edge to `right` at its right.
-  void Gradient(const PixelRect& r, glm::vec4 left, glm::vec4 right);
   void SetClip(const Clip& clip);
-  void Flush();
+  void Flush();  // ends the batch
+  // Notes `r` when it is an opaque band across the whole width at the top or the bottom.
+  void NoteCover(const PixelRect& r, uint8_t alpha);
   glm::vec4 Shade(glm::vec4 color, const Look& look) const;
 
   FontAtlas& font_;
@@ -105,9 +111,17 @@ class UiRenderer {
   };
   std::array<Program, kKinds> programs_{};
   int batchKind_ = 0;    // the build that draws the quads in vertices_
-  bool warmed_ = false;  // each build drawn once (see Render)
+  bool warmed_ = false;  // each build drawn once (see Build)
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<Vertex> vertices_;
+  struct Batch {  // quads of one kind under one clip, in draw order
+    int kind;
+    Clip clip;
+    size_t first, count;  // in vertices_
+  };
+  std::vector<Batch> batches_;
+  size_t batchStart_ = 0;  // the first vertex of the batch being filled
+  CoveredRows covered_;
   std::vector<uint32_t> codepoints_;
   struct Line {
     size_t begin, end;
@@ -120,7 +134,6 @@ class UiRenderer {
   glm::vec2 toPixels_{1.0f};   // framebuffer pixels per input pixel
   float screenHeight_ = 0.0f;  // framebuffer
   int width_ = 0, height_ = 0;
-  DrawCounter* counter_ = nullptr;
   UiStats stats_;
 };
 

@@ -26,6 +26,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,8 +44,8 @@ const glm::vec4 kFog{0.2f, 0.4f, 0.8f, 1.0f};   // the theme's far colour
 const glm::vec4 kNear{0.9f, 0.8f, 0.3f, 1.0f};  // and its near one
 
 glm::ivec3 Bytes(glm::vec4 c) {
-  return {static_cast<int>(c.x * 255 + 0.5f), static_cast<int>(c.y * 255 + 0.5f),
-          static_cast<int>(c.z * 255 + 0.5f)};
+  return {static_cast<int>(std::lround(c.x * 255)), static_cast<int>(std::lround(c.y * 255)),
+          static_cast<int>(std::lround(c.z * 255))};
 }
 
 class RendererTest : public render_test::DisplayTest {
@@ -302,6 +303,9 @@ TEST_F(RendererTest, UiImagesTextAndControlLooks) {
     engine::GameObject& inside = s.CreateObject("Inside", &mask);
     engine::RectTransform::Ensure(inside).sizeDelta({100, 100});
     inside.AddComponent<engine::Image>().color(magenta);
+    auto& glow = box("Glow", {160, 245}, {160, 20}).AddComponent<engine::Image>();  // screen x 80 .. 240
+    glow.color(magenta);
+    glow.sprite("edge_glow_left");
     auto& label = box("Label", {160, 150}, {300, 100}).AddComponent<engine::Text>();
     label.text("88");
     label.fontSize(80);
@@ -318,6 +322,17 @@ TEST_F(RendererTest, UiImagesTextAndControlLooks) {
   EXPECT_TRUE(render_test::Near(normal, {255, 0, 255}, 2));
   EXPECT_GT(p.Count(10, 280, 310, 380, [](glm::ivec3 c) { return c.x > 230 && c.y > 230 && c.z > 230; }), 300)
       << "white text";
+  // The glow fades as (1 - u)^1.6 from its left side (u = 0) to its right (u = 1), over what is under it.
+  const glm::ivec3 under = p.At(300, 235);
+  const auto faded = [&](float u) {
+    const float a = std::pow(1.0f - u, 1.6f);
+    return glm::ivec3(glm::vec3(under) + (glm::vec3(255, 0, 255) - glm::vec3(under)) * a + 0.5f);
+  };
+  for (const float u : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+    const int x = std::min(80 + static_cast<int>(u * 160.0f), 239);
+    EXPECT_TRUE(render_test::Near(p.At(x, 235), faded((static_cast<float>(x) + 0.5f - 80.0f) / 160.0f), 3))
+        << "the glow at u = " << u;
+  }
   EXPECT_TRUE(render_test::Near(p.At(270, 420), {255, 0, 255}, 2)) << "inside the mask";
   EXPECT_FALSE(render_test::Near(p.At(300, 420), {255, 0, 255}, 80)) << "clipped by the mask";
 
@@ -327,6 +342,70 @@ TEST_F(RendererTest, UiImagesTextAndControlLooks) {
   const Picture down = Draw();
   EXPECT_LT(down.At(200, 180).x, normal.x - 25) << "pressed, it darkens";
   EXPECT_FALSE(render_test::Near(down.At(200 + 39, 180), {255, 0, 255}, 60)) << "and sinks inwards";
+}
+
+TEST_F(RendererTest, TheRowsAnOpaqueBandAcrossTheScreenCoversAreLeftOutOfThe3DView) {
+  // A camera looking down on the backdrop's gradient, so that no row is at the clear colour, and one UI
+  // rectangle; canvas y runs up from the bottom.
+  struct Case {
+    const char* what;
+    glm::vec2 centre, size;
+    float alpha;
+    const char* sprite;
+    int drawnRows;
+  };
+  const Case cases[] = {
+      {"opaque across the bottom", {160, 40}, {320, 80}, 1.0f, "", kHeight - 80},
+      {"its top edge inside a row: that row still drawn",
+       {160, 39.75f},
+       {320, 79.5f},
+       1.0f,
+       "",
+       kHeight - 79},
+      {"opaque across the top", {160, 440}, {320, 80}, 1.0f, "", kHeight - 80},
+      {"see-through", {160, 40}, {320, 80}, 0.5f, "", kHeight},
+      {"short of the width", {150, 40}, {300, 80}, 1.0f, "", kHeight},
+      {"rounded corners", {160, 40}, {320, 80}, 1.0f, "rounded", kHeight},
+  };
+  const glm::vec4 grey{0.5f, 0.5f, 0.5f, 1.0f};
+  const auto scene = [&](const Case* c) {
+    return [this, c, grey](engine::Scene& s) {
+      Theme(s);
+      Camera(s, {0, 3.4f, -3.6f}, 70.0f);
+      if (!c) return;
+      engine::GameObject& canvas = s.CreateObject("Canvas");
+      engine::RectTransform::Ensure(canvas);
+      canvas.AddComponent<engine::Canvas>();
+      engine::GameObject& band = s.CreateObject("Band", &canvas);
+      auto& rt = engine::RectTransform::Ensure(band);
+      rt.anchorMin({0, 0});
+      rt.anchorMax({0, 0});
+      rt.anchoredPosition(c->centre);
+      rt.sizeDelta(c->size);
+      auto& image = band.AddComponent<engine::Image>();
+      image.color(glm::vec4(glm::vec3(grey), c->alpha));
+      image.sprite(c->sprite);
+    };
+  };
+  const Picture without = Show(scene(nullptr));
+  for (int y : {0, kHeight - 1})
+    ASSERT_FALSE(render_test::Near(without.At(kWidth / 2, y), Bytes(kFog), 3)) << y;
+  for (const Case& c : cases) {
+    const Picture p = Show(scene(&c));
+    EXPECT_EQ(renderer.stats().scene.drawnRows, c.drawnRows) << c.what;
+    if (c.alpha < 1.0f || c.size.x < kWidth || *c.sprite) continue;
+    // Every row the band leaves is the picture without it; the band's rows are its colour.
+    const int bandTop = static_cast<int>(std::floor(kHeight - (c.centre.y + c.size.y * 0.5f)));
+    const int bandBottom = kHeight - static_cast<int>(std::ceil(c.centre.y - c.size.y * 0.5f));
+    int differ = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inBand = y >= bandTop && y < bandBottom;
+        if (!inBand && p.At(x, y) != without.At(x, y)) ++differ;
+        if (inBand && y > bandTop && !render_test::Near(p.At(x, y), Bytes(grey), 1)) ++differ;
+      }
+    EXPECT_EQ(differ, 0) << c.what;
+  }
 }
 
 TEST_F(RendererTest, ALostContextIsRebuiltToTheSamePicture) {
