@@ -186,6 +186,7 @@ void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
 bool UiRenderer::InitGL(std::string* error) {
   // The frame's vertices, a text's code points and lines: room taken once, not grown while drawing.
   vertices_.reserve(1 << 14);
+  batches_.reserve(256);
   codepoints_.reserve(256);
   lines_.reserve(32);
   for (int k = 0; k < kKinds; ++k) {
@@ -194,8 +195,10 @@ bool UiRenderer::InitGL(std::string* error) {
     p.program = BuildProgram(kUiKindNames[k], kUiVs, fs.c_str(), error);
     if (!p.program) return false;
     p.screen = glGetUniformLocation(p.program, "uScreen");
-    p.sprites = glGetUniformLocation(p.program, "uSprites");
-    p.font = glGetUniformLocation(p.program, "uFont");
+    // The sprite atlas on texture unit 0 and the font on unit 1, for every frame (see DrawBatches).
+    glUseProgram(p.program);
+    glUniform1i(glGetUniformLocation(p.program, "uSprites"), 0);
+    glUniform1i(glGetUniformLocation(p.program, "uFont"), 1);
   }
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -215,6 +218,7 @@ bool UiRenderer::InitGL(std::string* error) {
   glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, mode)));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gl_.Forget();  // the programs and buffers above were bound behind its back
   if (!font_.Upload() || !sprites_.Upload()) {
     *error = "cannot create the UI's textures";
     return false;
@@ -251,13 +255,9 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, DrawCount
   height_ = height;
   screenHeight_ = static_cast<float>(height);
   vertices_.clear();
+  batches_.clear();
+  batchStart_ = 0;
   current_ = {};
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glViewport(0, 0, width, height);
   if (!warmed_) {
     // Each build drawn once, with nothing to show, in the first frame: the driver prepares a shader for the
     // state it is drawn in when first drawn, and a kind first met in play (the rage glows) would do that
@@ -277,7 +277,7 @@ void UiRenderer::Render(engine::Engine& engine, int width, int height, DrawCount
     DrawObject(canvas->gameObject(), Look{}, Clip{}, 0);
   }
   Flush();
-  glDisable(GL_SCISSOR_TEST);
+  DrawBatches();
   counter_ = nullptr;
 }
 
@@ -590,37 +590,47 @@ void UiRenderer::SetClip(const Clip& clip) {
   if (clip == current_) return;
   Flush();
   current_ = clip;
-  if (clip.on) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(clip.x, clip.y, clip.w, clip.h);
-  } else {
-    glDisable(GL_SCISSOR_TEST);
-  }
 }
 
 void UiRenderer::Flush() {
-  if (vertices_.empty()) return;
-  // Glyphs first met this frame go to the texture before anything shows them.
+  if (vertices_.size() == batchStart_) return;
+  batches_.push_back({batchKind_, current_, static_cast<int>(batchStart_),
+                      static_cast<int>(vertices_.size() - batchStart_)});
+  batchStart_ = vertices_.size();
+}
+
+void UiRenderer::DrawBatches() {
+  if (batches_.empty()) return;
+  // Glyphs first met this frame go to the texture before anything shows them; an upload binds the
+  // atlas's texture itself.
   font_.Upload();
   sprites_.Upload();
-  const Program& p = programs_[static_cast<size_t>(batchKind_)];
-  glUseProgram(p.program);
-  glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sprites_.texture());
-  glUniform1i(p.sprites, 0);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, font_.texture());
-  glUniform1i(p.font, 1);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  gl_.ForgetTextures();
+  gl_.Set(GlState::kDepthTest, false);
+  gl_.Set(GlState::kCullFace, false);
+  gl_.Set(GlState::kBlend, true);
+  gl_.BlendAlpha();
+  gl_.Viewport(0, 0, width_, height_);
+  gl_.BindTexture(1, font_.texture());
+  gl_.BindTexture(0, sprites_.texture());
+  gl_.BindVertexArray(vao_);
+  gl_.BindArrayBuffer(vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-  if (counter_) counter_->Add(static_cast<int>(vertices_.size() / 3));
-  glBindVertexArray(0);
-  glActiveTexture(GL_TEXTURE0);
-  vertices_.clear();
+  const glm::vec2 screen(static_cast<float>(width_), static_cast<float>(height_));
+  for (const Batch& b : batches_) {
+    gl_.Set(GlState::kScissorTest, b.clip.on);
+    if (b.clip.on) gl_.Scissor(b.clip.x, b.clip.y, b.clip.w, b.clip.h);
+    Program& p = programs_[static_cast<size_t>(b.kind)];
+    gl_.UseProgram(p.program);
+    if (p.screenSent != screen) {
+      glUniform2f(p.screen, screen.x, screen.y);
+      p.screenSent = screen;
+    }
+    glDrawArrays(GL_TRIANGLES, b.first, b.count);
+    if (counter_) counter_->Add(b.count / 3);
+  }
+  gl_.Set(GlState::kScissorTest, false);
 }
 
 }  // namespace gles

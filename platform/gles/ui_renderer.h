@@ -12,12 +12,14 @@
 //   brightens it, disabled greys it out and fades it.
 // - Alpha: the colour's alpha times the canvas groups above (Graphic::EffectiveAlpha). RectMask clips its
 //   subtree (scissor).
-// All of it goes out in one draw call per clip rectangle; the buffers are reused from frame to frame.
+// The frame's quads go to GL in one buffer upload, drawn as one call per run of quads of one kind and
+// clip rectangle; the buffers are reused from frame to frame.
 #pragma once
 
 #include "platform/gles/font_atlas.h"
 #include "platform/gles/gl.h"
 #include "platform/gles/gl_program.h"
+#include "platform/gles/gl_state.h"
 #include "platform/gles/sprite_atlas.h"
 
 #include <glm/vec2.hpp>
@@ -48,7 +50,8 @@ struct UiStats {
 
 class UiRenderer {
  public:
-  UiRenderer(FontAtlas& font, SpriteAtlas& sprites) : font_(font), sprites_(sprites) {}
+  // Sets GL's state through `gl`; all three outlive it.
+  UiRenderer(FontAtlas& font, SpriteAtlas& sprites, GlState& gl) : font_(font), sprites_(sprites), gl_(gl) {}
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
@@ -94,17 +97,27 @@ class UiRenderer {
   // A rectangle whose colour runs from `left` at its left edge to `right` at its right.
   void Gradient(const PixelRect& r, glm::vec4 left, glm::vec4 right);
   void SetClip(const Clip& clip);
-  void Flush();
+  void Flush();        // ends the batch being filled
+  void DrawBatches();  // uploads the frame's vertices and draws its batches, in order
   glm::vec4 Shade(glm::vec4 color, const Look& look) const;
 
   FontAtlas& font_;
   SpriteAtlas& sprites_;
+  GlState& gl_;
   struct Program {
     GLuint program = 0;
-    GLint screen = -1, sprites = -1, font = -1;
+    GLint screen = -1;            // the samplers are set once, when it is built
+    glm::vec2 screenSent{-1.0f};  // the last uScreen it was given
+  };
+  struct Batch {  // a run of the frame's vertices drawn by one build under one clip
+    int kind;
+    Clip clip;
+    int first, count;
   };
   std::array<Program, kKinds> programs_{};
-  int batchKind_ = 0;    // the build that draws the quads in vertices_
+  int batchKind_ = 0;  // the build that draws the quads from batchStart_ on
+  size_t batchStart_ = 0;
+  std::vector<Batch> batches_;
   bool warmed_ = false;  // each build drawn once (see Render)
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<Vertex> vertices_;
