@@ -1,6 +1,8 @@
 // The renderer's record of GL state: each setter calls GL only when the value differs from the last one.
 #include "platform/gles/gl_state.h"
 
+#include <cstddef>
+
 namespace gles {
 
 namespace {

@@ -26,6 +26,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,8 +44,8 @@ const glm::vec4 kFog{0.2f, 0.4f, 0.8f, 1.0f};   // the theme's far colour
 const glm::vec4 kNear{0.9f, 0.8f, 0.3f, 1.0f};  // and its near one
 
 glm::ivec3 Bytes(glm::vec4 c) {
-  return {static_cast<int>(c.x * 255 + 0.5f), static_cast<int>(c.y * 255 + 0.5f),
-          static_cast<int>(c.z * 255 + 0.5f)};
+  return {static_cast<int>(std::lround(c.x * 255)), static_cast<int>(std::lround(c.y * 255)),
+          static_cast<int>(std::lround(c.z * 255))};
 }
 
 class RendererTest : public render_test::DisplayTest {
