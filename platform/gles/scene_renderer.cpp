@@ -10,6 +10,7 @@
 #include "platform/gles/prop_meshes.h"
 #include "platform/gles/scene_shaders.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -56,20 +57,32 @@ struct SkyVertex {
 struct Cover {
   glm::vec2 points[6];  // a quad clipped by the near and far planes has at most 6
   int count = 0;
-  // True when `p` lies inside by at least `margin` pixels.
-  bool Contains(glm::vec2 p, float margin) const {
+  // Worked out once from the points by Finish, for the many corners tested against it.
+  float side = 1.0f;                // the winding: +1 counter-clockwise
+  glm::vec2 edges[6] = {};          // points[i + 1] - points[i]
+  float lengths[6] = {};            // of each edge
+  glm::vec2 low{0.0f}, high{0.0f};  // the bounding box
+
+  void Finish() {
     float area = 0.0f;
+    low = high = points[0];
     for (int i = 0; i < count; ++i) {
       const glm::vec2 a = points[i], b = points[(i + 1) % count];
       area += a.x * b.y - b.x * a.y;
+      edges[i] = b - a;
+      lengths[i] = glm::length(edges[i]);
+      low = glm::min(low, a);
+      high = glm::max(high, a);
     }
-    const float side = area >= 0.0f ? 1.0f : -1.0f;
+    side = area >= 0.0f ? 1.0f : -1.0f;
+  }
+  // True when `p` lies inside by at least `margin` (>= 0) pixels; a point outside the box is outside.
+  bool Contains(glm::vec2 p, float margin) const {
+    if (p.x < low.x || p.y < low.y || p.x > high.x || p.y > high.y) return false;
     for (int i = 0; i < count; ++i) {
-      const glm::vec2 a = points[i], b = points[(i + 1) % count];
-      const glm::vec2 e = b - a;
-      const float len = glm::length(e);
-      if (len <= 0.0f) continue;
-      if (side * (e.x * (p.y - a.y) - e.y * (p.x - a.x)) / len < margin) return false;
+      const glm::vec2 a = points[i], e = edges[i];
+      if (lengths[i] <= 0.0f) continue;
+      if (side * (e.x * (p.y - a.y) - e.y * (p.x - a.x)) / lengths[i] < margin) return false;
     }
     return count >= 3;
   }
@@ -541,6 +554,7 @@ void SceneRenderer::FindCovers(const glm::mat4& viewProj, int width, int height)
     Cover cover;
     for (int i = 0; i < m; ++i)
       cover.points[cover.count++] = (glm::vec2(both[i]) / std::max(both[i].w, 1e-6f) * 0.5f + 0.5f) * pixels;
+    cover.Finish();
     f.covers.push_back(cover);
   }
 }
