@@ -61,6 +61,23 @@ EM_JS(void, web_canvas_geometry, (const char* selector, double* out), {
 });
 // clang-format on
 
+// Counts what can move or resize the canvas (the window's size, the screen turning, full screen, the
+// canvas's own box), so that a frame reads the layout only after one of them: each read makes the
+// browser answer for its layout, every frame.
+// clang-format off
+EM_JS(void, web_watch_layout, (const char* selector), {
+  Module.layoutChanges = 0;
+  var changed = function() { Module.layoutChanges++; };
+  window.addEventListener('resize', changed);
+  window.addEventListener('orientationchange', changed);
+  document.addEventListener('fullscreenchange', changed);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', changed);
+  var canvas = document.querySelector(UTF8ToString(selector));
+  if (canvas && typeof ResizeObserver === 'function') new ResizeObserver(changed).observe(canvas);
+});
+EM_JS(int, web_layout_changes, (), { return Module.layoutChanges | 0; });
+// clang-format on
+
 }  // namespace
 
 WebGame::WebGame(app::Session& session, WebGameOptions options)
@@ -149,6 +166,7 @@ void WebGame::Listen() {
   emscripten_set_beforeunload_callback(this, &WebGame::OnBeforeUnload);
   emscripten_set_webglcontextlost_callback(canvas, this, EM_FALSE, &WebGame::OnContextLost);
   emscripten_set_webglcontextrestored_callback(canvas, this, EM_FALSE, &WebGame::OnContextRestored);
+  web_watch_layout(canvas);
 }
 
 void WebGame::UpdateGeometry() {
@@ -202,7 +220,10 @@ void WebGame::Step() {
     last_ = now;
     return;
   }
-  UpdateGeometry();
+  if (const int changes = web_layout_changes(); changes != layoutChangesSeen_) {
+    layoutChangesSeen_ = changes;
+    UpdateGeometry();
+  }
   const float seconds = options_.fixedStep
                             ? kFixedFrame
                             : static_cast<float>(std::clamp(now - last_, 0.0, kLongestFrameMs) / 1000.0);

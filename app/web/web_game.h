@@ -106,6 +106,7 @@ class WebGame {
   WebInput input_;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   int width_ = 1, height_ = 1;  // the canvas's pixels
+  int layoutChangesSeen_ = -1;  // web_watch_layout's count when the geometry was last read
   PageFacts facts_;
   bool firstFrameTold_ = false;
   bool soundBuilt_ = false;

@@ -146,6 +146,7 @@ bool FontAtlas::Upload() {
     }
     return texture_ != 0;
   }
+  if (texture_ && uploadedRows_ == height_ && dirtyBottom_ <= dirtyTop_) return true;  // nothing new
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (!texture_ || uploadedRows_ != height_) {
     if (!texture_) glGenTextures(1, &texture_);

@@ -90,12 +90,14 @@ void Renderer::Render(engine::Engine& engine, int width, int height) {
   DrawCounter counter;
   stats_ = {};
   if (!ready_) return;
+  gl_.Forget();  // whatever ran between two frames may have set GL's state
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
+  gl_.Viewport(0, 0, width, height);
+  gl_.Set(GlState::kScissorTest, false);
   ui_.Build(engine, width, height);
   RenderScene(engine, width, height, counter, ui_.covered());
   ui_.Draw(counter);
+  gl_.BindVertexArray(0);  // a caller's buffer calls between frames change no vertex array of ours
   stats_.drawCalls = counter.calls;
   stats_.triangles = counter.triangles;
   stats_.scene = scene_.stats();
@@ -163,17 +165,18 @@ void Renderer::DrawIcons(engine::Engine& engine) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     DrawCounter counter;
+    gl_.Forget();
     for (const Icon& icon : icons) {
       const SpriteRect* cell = sprites_.Reserve(icon.name);
       if (!cell) break;
-      glViewport(cell->x, cell->y, cell->size, cell->size);
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(cell->x, cell->y, cell->size, cell->size);
+      gl_.Viewport(cell->x, cell->y, cell->size, cell->size);
+      gl_.Set(GlState::kScissorTest, true);
+      gl_.Scissor(cell->x, cell->y, cell->size, cell->size);
       glClearColor(0, 0, 0, 0);
       glClearDepthf(1.0f);
-      glDepthMask(GL_TRUE);
+      gl_.DepthMask(true);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      glDisable(GL_SCISSOR_TEST);
+      gl_.Set(GlState::kScissorTest, false);
       // Rows go down the atlas, so the picture is drawn upside down into its cell.
       const float distance = glm::length(glm::vec3(glm::inverse(icon.view)[3]));
       const float fov = 2.0f * std::asin(std::min(0.95f, icon.radius * 1.08f / std::max(distance, 0.01f)));
@@ -188,6 +191,7 @@ void Renderer::DrawIcons(engine::Engine& engine) {
 }
 
 void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
+  gl_.Forget();  // a build-time picture, drawn outside the frames
   // The first theme's gradient, top to bottom, one cleared row at a time (a build-time picture: no shader).
   constexpr glm::vec3 kTop(1.0f, 0.494f, 0.373f), kBottom(0.996f, 0.706f, 0.482f);  // #ff7e5f, #feb47b
   glViewport(0, 0, size, size);
@@ -241,6 +245,7 @@ void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
   const float fov = 2.0f * std::asin(std::min(0.95f, radius / distance));
   const glm::mat4 proj = glm::perspective(fov, 1.0f, 0.05f, 50.0f);
   DrawCounter counter;
+  gl_.Forget();  // the clears above set GL's state directly
   scene_.DrawModels(models, view, proj, counter);
 }
 
@@ -276,8 +281,9 @@ bool Renderer::CaptureScene(engine::Engine& engine, int w, int h, std::vector<ui
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
   bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (ok) {
-    glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
+    gl_.Forget();
+    gl_.Viewport(0, 0, w, h);
+    gl_.Set(GlState::kScissorTest, false);
     DrawCounter counter;
     RenderScene(engine, w, h, counter);
     ok = ReadPixels(w, h, rgba);

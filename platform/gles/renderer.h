@@ -78,10 +78,11 @@ class Renderer {
                    CoveredRows covered = {});  // the view, collected
   void DrawIcons(engine::Engine& engine);
 
+  GlState gl_;  // what both passes last set of GL's state; forgotten at the start of each frame
   FontAtlas font_;
   SpriteAtlas sprites_;
-  SceneRenderer scene_;
-  UiRenderer ui_{font_, sprites_};
+  SceneRenderer scene_{gl_};
+  UiRenderer ui_{font_, sprites_, gl_};
   engine::SceneDraw draw_;  // this frame's view, refilled each frame
   bool cpuReady_ = false;
   bool deferModels_ = false;

@@ -10,6 +10,7 @@
 #include "platform/gles/prop_meshes.h"
 #include "platform/gles/scene_shaders.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -56,20 +57,32 @@ struct SkyVertex {
 struct Cover {
   glm::vec2 points[6];  // a quad clipped by the near and far planes has at most 6
   int count = 0;
-  // True when `p` lies inside by at least `margin` pixels.
-  bool Contains(glm::vec2 p, float margin) const {
+  // Worked out once from the points by Finish, for the many corners tested against it.
+  float side = 1.0f;                // the winding: +1 counter-clockwise
+  glm::vec2 edges[6] = {};          // points[i + 1] - points[i]
+  float lengths[6] = {};            // of each edge
+  glm::vec2 low{0.0f}, high{0.0f};  // the bounding box
+
+  void Finish() {
     float area = 0.0f;
+    low = high = points[0];
     for (int i = 0; i < count; ++i) {
       const glm::vec2 a = points[i], b = points[(i + 1) % count];
       area += a.x * b.y - b.x * a.y;
+      edges[i] = b - a;
+      lengths[i] = glm::length(edges[i]);
+      low = glm::min(low, a);
+      high = glm::max(high, a);
     }
-    const float side = area >= 0.0f ? 1.0f : -1.0f;
+    side = area >= 0.0f ? 1.0f : -1.0f;
+  }
+  // True when `p` lies inside by at least `margin` (>= 0) pixels; a point outside the box is outside.
+  bool Contains(glm::vec2 p, float margin) const {
+    if (p.x < low.x || p.y < low.y || p.x > high.x || p.y > high.y) return false;
     for (int i = 0; i < count; ++i) {
-      const glm::vec2 a = points[i], b = points[(i + 1) % count];
-      const glm::vec2 e = b - a;
-      const float len = glm::length(e);
-      if (len <= 0.0f) continue;
-      if (side * (e.x * (p.y - a.y) - e.y * (p.x - a.x)) / len < margin) return false;
+      const glm::vec2 a = points[i], e = edges[i];
+      if (lengths[i] <= 0.0f) continue;
+      if (side * (e.x * (p.y - a.y) - e.y * (p.x - a.x)) / lengths[i] < margin) return false;
     }
     return count >= 3;
   }
@@ -159,7 +172,7 @@ struct SceneRenderer::Frame {
   }
 };
 
-SceneRenderer::SceneRenderer() : frame_(std::make_unique<Frame>()) {}
+SceneRenderer::SceneRenderer(GlState& gl) : gl_(gl), frame_(std::make_unique<Frame>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
 // --- models -----------------------------------------------------------------------------------------------
@@ -246,14 +259,17 @@ bool SceneRenderer::InitGL(std::string* error) {
     u->viewProj = glGetUniformLocation(program, "uViewProj");
     u->eye = glGetUniformLocation(program, "uEye");
     u->lightDir = glGetUniformLocation(program, "uLightDir");
-    u->fogColor = glGetUniformLocation(program, "uFogColor");
-    u->fog = glGetUniformLocation(program, "uFog");
+    u->fog = {glGetUniformLocation(program, "uFogColor"), glGetUniformLocation(program, "uFog")};
+    // From above, a little to the right and behind the camera: the tops and the faces towards the
+    // player (a blade's flat, a cut face) both catch it.
+    const glm::vec3 light = glm::normalize(glm::vec3(0.3f, 0.75f, -0.6f));
+    glUseProgram(program);
+    glUniform3f(u->lightDir, light.x, light.y, light.z);
   }
   for (auto [program, u] : {std::pair{quadProgram_, &qu_}, std::pair{shadowProgram_, &shadowu_}}) {
     u->viewProj = glGetUniformLocation(program, "uViewProj");
     u->eye = glGetUniformLocation(program, "uEye");
-    u->fogColor = glGetUniformLocation(program, "uFogColor");
-    u->fog = glGetUniformLocation(program, "uFog");
+    u->fog = {glGetUniformLocation(program, "uFogColor"), glGetUniformLocation(program, "uFog")};
   }
 
   if (!meshes_.Upload()) {
@@ -317,6 +333,7 @@ bool SceneRenderer::InitGL(std::string* error) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIndices_);
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gl_.Forget();  // the programs and buffers above were bound behind its back
   if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
     *error = "GL error " + std::to_string(e) + " while creating the 3D view's buffers";
     return false;
@@ -359,7 +376,7 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   stats_.fogColor = fog;
   glClearColor(fog.x, fog.y, fog.z, 1.0f);
   glClearDepthf(1.0f);
-  glDepthMask(GL_TRUE);
+  gl_.DepthMask(true);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!draw.hasCamera || width <= 0 || height <= 0) return;
   stats_.hasCamera = true;
@@ -369,8 +386,8 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   if (stats_.drawnRows == 0) return;
   const bool scissor = stats_.drawnRows < height;
   if (scissor) {
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, bottom, width, stats_.drawnRows);
+    gl_.Set(GlState::kScissorTest, true);
+    gl_.Scissor(0, bottom, width, stats_.drawnRows);
   }
 
   // Camera.
@@ -505,31 +522,29 @@ void SceneRenderer::Render(const engine::SceneDraw& draw, int width, int height,
   stats_.particles = static_cast<int>(f.quadGpu.size()) - shadowCount;
 
   // Draw: backdrop, meshes, shadows, particles.
-  glViewport(0, 0, width, height);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // the view's mirror turns outward-facing counter-clockwise triangles clockwise
-  glDisable(GL_BLEND);
+  gl_.Viewport(0, 0, width, height);
+  gl_.Set(GlState::kDepthTest, true);
+  gl_.DepthFunc(GL_LEQUAL);
+  gl_.Set(GlState::kCullFace, true);
+  gl_.CullBack();
+  gl_.FrontFace(GL_CW);  // the view's mirror turns outward-facing counter-clockwise triangles clockwise
+  gl_.Set(GlState::kBlend, false);
   DrawMeshes(viewProj, eye, counter);
   // The backdrop fills what the meshes left, at the far plane, so covered pixels cost nothing.
   DrawBackdrop(counter);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
+  gl_.Set(GlState::kCullFace, false);
+  gl_.Set(GlState::kBlend, true);
+  gl_.BlendAlpha();
+  gl_.DepthMask(false);
   if (!f.quadGpu.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+    gl_.BindArrayBuffer(quadBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quadGpu.size() * sizeof(QuadGpu)),
                  f.quadGpu.data(), GL_STREAM_DRAW);
     DrawQuads(true, viewProj, eye, 0, shadowCount, counter);
     DrawQuads(false, viewProj, eye, shadowCount, stats_.particles, counter);
   }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_DEPTH_TEST);
-  if (scissor) glDisable(GL_SCISSOR_TEST);
-  glBindVertexArray(0);
+  gl_.Set(GlState::kDepthTest, false);
+  if (scissor) gl_.Set(GlState::kScissorTest, false);
 }
 
 void SceneRenderer::FindCovers(const glm::mat4& viewProj, int width, int height) {
@@ -550,6 +565,7 @@ void SceneRenderer::FindCovers(const glm::mat4& viewProj, int width, int height)
     Cover cover;
     for (int i = 0; i < m; ++i)
       cover.points[cover.count++] = (glm::vec2(both[i]) / std::max(both[i].w, 1e-6f) * 0.5f + 0.5f) * pixels;
+    cover.Finish();
     f.covers.push_back(cover);
   }
 }
@@ -635,47 +651,53 @@ void SceneRenderer::BuildBackdrop(const glm::mat4& invViewProj, glm::vec3 eye, i
 void SceneRenderer::DrawBackdrop(DrawCounter& counter) {
   const Frame& f = *frame_;
   if (f.skyIndices.empty()) return;
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_BLEND);
-  glUseProgram(skyProgram_);
-  glBindVertexArray(skyVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, skyBuffer_);
+  gl_.Set(GlState::kDepthTest, true);
+  gl_.DepthFunc(GL_LEQUAL);
+  gl_.DepthMask(false);
+  gl_.Set(GlState::kCullFace, false);
+  gl_.Set(GlState::kBlend, false);
+  gl_.UseProgram(skyProgram_);
+  gl_.BindVertexArray(skyVao_);  // its element buffer takes the indices below
+  gl_.BindArrayBuffer(skyBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.skyCorners.size() * sizeof(SkyVertex)),
                f.skyCorners.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.skyIndices.size() * sizeof(uint16_t)),
                f.skyIndices.data(), GL_STREAM_DRAW);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(f.skyIndices.size()), GL_UNSIGNED_SHORT, nullptr);
-  glDepthMask(GL_TRUE);
   counter.Add(static_cast<int>(f.skyIndices.size() / 3));
 }
 
 void SceneRenderer::SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fogOn) {
-  const Frame& f = *frame_;
   const MeshUniforms& mu = matt ? mattu_ : mu_;
-  glUseProgram(matt ? mattProgram_ : meshProgram_);
+  gl_.UseProgram(matt ? mattProgram_ : meshProgram_);
   glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3f(mu.eye, eye.x, eye.y, eye.z);
-  // From above, a little to the right and behind the camera: the tops and the faces towards the
-  // player (a blade's flat, a cut face) both catch it.
-  const glm::vec3 light = glm::normalize(glm::vec3(0.3f, 0.75f, -0.6f));
-  glUniform3f(mu.lightDir, light.x, light.y, light.z);
-  const glm::vec4 fog = stats_.fogColor;
-  glUniform4f(mu.fogColor, fog.x, fog.y, fog.z, fog.w);
-  glUniform3f(mu.fog, f.settings ? f.settings->fogStartDistance : 0.0f,
-              f.settings ? f.settings->fogEndDistance : 1.0f, fogOn ? 1.0f : 0.0f);
+  SendFog(matt ? mattu_.fog : mu_.fog, fogOn);
+}
+
+void SceneRenderer::SendFog(FogUniforms& u, bool fogOn) {
+  const Frame& f = *frame_;
+  const glm::vec4 color = stats_.fogColor;
+  const glm::vec3 range(f.settings ? f.settings->fogStartDistance : 0.0f,
+                        f.settings ? f.settings->fogEndDistance : 1.0f, fogOn ? 1.0f : 0.0f);
+  if (u.sent && u.sentColor == color && u.sentRange == range) return;
+  glUniform4f(u.color, color.x, color.y, color.z, color.w);
+  glUniform3f(u.range, range.x, range.y, range.z);
+  u.sentColor = color;
+  u.sentRange = range;
+  u.sent = true;
 }
 
 void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCounter& counter) {
   Frame& f = *frame_;
   if (f.meshGpu.empty()) return;
+  gl_.DepthMask(true);  // each pass sets the depth writes it needs: the meshes write, what follows does not
   if (meshes_.dirty()) {
     // A model first met this frame: send the store again and point the vertex array at it.
     meshes_.Upload();
-    glBindVertexArray(meshVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, meshes_.vertexBuffer());
+    gl_.Forget();  // the upload bound its buffers itself
+    gl_.BindVertexArray(meshVao_);
+    gl_.BindArrayBuffer(meshes_.vertexBuffer());
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, position)));
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -684,8 +706,8 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshes_.indexBuffer());
   }
-  glBindVertexArray(meshVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  gl_.BindVertexArray(meshVao_);
+  gl_.BindArrayBuffer(instanceBuffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.meshGpu.size() * sizeof(MeshInstanceGpu)),
                f.meshGpu.data(), GL_STREAM_DRAW);
   int program = -1;  // the groups come sorted by program: one switch at most
@@ -707,31 +729,25 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCou
                             g.count);
     counter.Add(static_cast<int>(r.indexCount / 3) * g.count);
   }
-  glBindVertexArray(0);
 }
 
 void SceneRenderer::DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3 eye, int first, int count,
                               DrawCounter& counter) {
   if (count <= 0) return;
   const Frame& f = *frame_;
-  const QuadUniforms& u = shadows ? shadowu_ : qu_;
-  glUseProgram(shadows ? shadowProgram_ : quadProgram_);
+  QuadUniforms& u = shadows ? shadowu_ : qu_;
+  gl_.UseProgram(shadows ? shadowProgram_ : quadProgram_);
   glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3f(u.eye, eye.x, eye.y, eye.z);
-  const glm::vec4 fog = stats_.fogColor;
-  glUniform4f(u.fogColor, fog.x, fog.y, fog.z, fog.w);
-  const bool fogOn = f.settings && f.settings->fog;
-  glUniform3f(u.fog, f.settings ? f.settings->fogStartDistance : 0.0f,
-              f.settings ? f.settings->fogEndDistance : 1.0f, fogOn ? 1.0f : 0.0f);
-  glBindVertexArray(quadVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+  SendFog(u.fog, f.settings && f.settings->fog);
+  gl_.BindVertexArray(quadVao_);
+  gl_.BindArrayBuffer(quadBuffer_);
   const size_t base = static_cast<size_t>(first) * sizeof(QuadGpu);
   for (GLuint i = 1; i <= 4; ++i)
     glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(QuadGpu),
                           reinterpret_cast<void*>(base + (i - 1) * 4 * sizeof(float)));
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
   counter.Add(2 * count);
-  glBindVertexArray(0);
 }
 
 void SceneRenderer::DrawModels(std::span<const ModelInstance> models, const glm::mat4& view,
@@ -755,15 +771,17 @@ void SceneRenderer::DrawModels(std::span<const ModelInstance> models, const glm:
   }
   const glm::mat4 v = kFlipZ * view;
   const glm::vec3 eye(glm::inverse(view)[3]);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glFrontFace(flipped ? GL_CCW : GL_CW);
-  glDisable(GL_BLEND);
+  gl_.Set(GlState::kDepthTest, true);
+  gl_.DepthFunc(GL_LEQUAL);
+  gl_.Set(GlState::kCullFace, true);
+  gl_.CullBack();
+  gl_.FrontFace(flipped ? GL_CCW : GL_CW);
+  gl_.Set(GlState::kBlend, false);
   stats_.fogColor = glm::vec4(0.0f);
   DrawMeshes(projection * v, eye, counter);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
+  gl_.Set(GlState::kCullFace, false);
+  gl_.Set(GlState::kDepthTest, false);
+  gl_.BindVertexArray(0);
   f.Clear();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/gles/fruit_mesh.h"
 #include "platform/gles/gl.h"
 #include "platform/gles/gl_program.h"
+#include "platform/gles/gl_state.h"
 #include "platform/gles/mesh_library.h"
 
 #include <glm/mat4x4.hpp>
@@ -49,7 +50,7 @@ struct ModelInstance {
 
 class SceneRenderer {
  public:
-  SceneRenderer();
+  explicit SceneRenderer(GlState& gl);  // sets GL's state through `gl`, which outlives it
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -100,13 +101,16 @@ class SceneRenderer {
   void DrawMeshes(const glm::mat4& viewProj, glm::vec3 eye, DrawCounter& counter);
   void DrawQuads(bool shadows, const glm::mat4& viewProj, glm::vec3 eye, int first, int count,
                  DrawCounter& counter);
+  struct FogUniforms;
   void SetMeshUniforms(bool matt, const glm::mat4& viewProj, glm::vec3 eye, bool fog);
+  void SendFog(FogUniforms& u, bool fogOn);  // only what differs from what the program holds
   MeshId Add(const MeshData& data, bool matt);
   // Wide, nearly matt surfaces (track, boards, the finish line) are lit wholly per vertex: their
   // highlight is too faint to see, and they cover most of the screen.
   bool Matt(MeshId mesh) const { return matt_[static_cast<size_t>(mesh)] != 0; }
   bool DrawOrder(MeshId a, MeshId b) const;  // matt first (one program switch), then by mesh
 
+  GlState& gl_;
   MeshLibrary meshes_;
   std::vector<Built> built_;   // by model index
   std::vector<uint8_t> matt_;  // by mesh
@@ -115,11 +119,20 @@ class SceneRenderer {
   GLuint meshProgram_ = 0, mattProgram_ = 0, quadProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
   GLuint meshVao_ = 0, quadVao_ = 0, skyVao_ = 0;
   GLuint instanceBuffer_ = 0, quadBuffer_ = 0, quadCorners_ = 0, skyBuffer_ = 0, skyIndices_ = 0;
+  // A program's fog (colour; start, end, on) and what it was last sent: a program keeps its uniforms.
+  struct FogUniforms {
+    GLint color = -1, range = -1;
+    glm::vec4 sentColor{0.0f};
+    glm::vec3 sentRange{0.0f};
+    bool sent = false;
+  };
   struct MeshUniforms {
-    GLint viewProj = -1, eye = -1, lightDir = -1, fogColor = -1, fog = -1;
+    GLint viewProj = -1, eye = -1, lightDir = -1;  // the light is set once, with the program
+    FogUniforms fog;
   } mu_, mattu_;
   struct QuadUniforms {
-    GLint viewProj = -1, eye = -1, fogColor = -1, fog = -1;
+    GLint viewProj = -1, eye = -1;
+    FogUniforms fog;
   } qu_, shadowu_;
 
   std::unique_ptr<Frame> frame_;  // this frame's findings, reused

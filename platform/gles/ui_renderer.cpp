@@ -202,8 +202,10 @@ bool UiRenderer::InitGL(std::string* error) {
     p.program = BuildProgram(kUiKindNames[k], kUiVs, fs.c_str(), error);
     if (!p.program) return false;
     p.screen = glGetUniformLocation(p.program, "uScreen");
-    p.sprites = glGetUniformLocation(p.program, "uSprites");
-    p.font = glGetUniformLocation(p.program, "uFont");
+    // The sprite atlas on texture unit 0 and the font on unit 1, for every frame (see Draw).
+    glUseProgram(p.program);
+    glUniform1i(glGetUniformLocation(p.program, "uSprites"), 0);
+    glUniform1i(glGetUniformLocation(p.program, "uFont"), 1);
   }
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -223,6 +225,7 @@ bool UiRenderer::InitGL(std::string* error) {
   glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, mode)));
   glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gl_.Forget();  // the programs and buffers above were bound behind its back
   if (!font_.Upload() || !sprites_.Upload()) {
     *error = "cannot create the UI's textures";
     return false;
@@ -285,45 +288,36 @@ void UiRenderer::Build(engine::Engine& engine, int width, int height) {
 
 void UiRenderer::Draw(DrawCounter& counter) {
   if (batches_.empty()) return;
-  // Glyphs first met this frame go to the texture before anything shows them.
+  // Glyphs first met this frame go to the texture before anything shows them; an upload binds the
+  // atlas's texture itself.
   font_.Upload();
   sprites_.Upload();
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_SCISSOR_TEST);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glViewport(0, 0, width_, height_);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sprites_.texture());
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, font_.texture());
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  gl_.ForgetTextures();
+  gl_.Set(GlState::kDepthTest, false);
+  gl_.Set(GlState::kCullFace, false);
+  gl_.Set(GlState::kBlend, true);
+  gl_.BlendAlpha();
+  gl_.Viewport(0, 0, width_, height_);
+  gl_.BindTexture(1, font_.texture());
+  gl_.BindTexture(0, sprites_.texture());
+  gl_.BindVertexArray(vao_);
+  gl_.BindArrayBuffer(vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
-  Clip clip;
+  const glm::vec2 screen(static_cast<float>(width_), static_cast<float>(height_));
   for (const Batch& b : batches_) {
-    if (!(b.clip == clip)) {
-      clip = b.clip;
-      if (clip.on) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(clip.x, clip.y, clip.w, clip.h);
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
+    gl_.Set(GlState::kScissorTest, b.clip.on);
+    if (b.clip.on) gl_.Scissor(b.clip.x, b.clip.y, b.clip.w, b.clip.h);
+    Program& p = programs_[static_cast<size_t>(b.kind)];
+    gl_.UseProgram(p.program);
+    if (p.screenSent != screen) {
+      glUniform2f(p.screen, screen.x, screen.y);
+      p.screenSent = screen;
     }
-    const Program& p = programs_[static_cast<size_t>(b.kind)];
-    glUseProgram(p.program);
-    glUniform2f(p.screen, static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1i(p.sprites, 0);
-    glUniform1i(p.font, 1);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
     counter.Add(static_cast<int>(b.count / 3));
   }
-  glBindVertexArray(0);
-  glActiveTexture(GL_TEXTURE0);
-  glDisable(GL_SCISSOR_TEST);
+  gl_.Set(GlState::kScissorTest, false);
   vertices_.clear();
   batches_.clear();
   batchStart_ = 0;

@@ -12,14 +12,16 @@
 //   brightens it, disabled greys it out and fades it.
 // - Alpha: the colour's alpha times the canvas groups above (Graphic::EffectiveAlpha). RectMask clips its
 //   subtree (scissor).
-// All of it goes out in one draw call per clip rectangle and kind of quad; the buffers are reused from
-// frame to frame. A frame is walked first (Build) and drawn later (Draw), so that the 3D view drawn in
-// between can leave out the rows at the screen's top and bottom that the UI covers with opaque bands.
+// The frame's quads go to GL in one buffer upload, drawn as one call per run of quads of one kind and
+// clip rectangle; the buffers are reused from frame to frame. A frame is walked first (Build) and drawn
+// later (Draw), so that the 3D view drawn in between can leave out the rows at the screen's top and bottom
+// that the UI covers with opaque bands.
 #pragma once
 
 #include "platform/gles/font_atlas.h"
 #include "platform/gles/gl.h"
 #include "platform/gles/gl_program.h"
+#include "platform/gles/gl_state.h"
 #include "platform/gles/sprite_atlas.h"
 
 #include <glm/vec2.hpp>
@@ -50,7 +52,8 @@ struct UiStats {
 
 class UiRenderer {
  public:
-  UiRenderer(FontAtlas& font, SpriteAtlas& sprites) : font_(font), sprites_(sprites) {}
+  // Sets GL's state through `gl`; all three outlive it.
+  UiRenderer(FontAtlas& font, SpriteAtlas& sprites, GlState& gl) : font_(font), sprites_(sprites), gl_(gl) {}
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
 
@@ -105,9 +108,11 @@ class UiRenderer {
 
   FontAtlas& font_;
   SpriteAtlas& sprites_;
+  GlState& gl_;
   struct Program {
     GLuint program = 0;
-    GLint screen = -1, sprites = -1, font = -1;
+    GLint screen = -1;            // the samplers are set once, when it is built
+    glm::vec2 screenSent{-1.0f};  // the last uScreen it was given
   };
   std::array<Program, kKinds> programs_{};
   int batchKind_ = 0;    // the build that draws the quads in vertices_

@@ -156,7 +156,8 @@ TEST_F(RendererTest, TheBackdropUnderATrackIsLeftOutWithoutOpeningGapsAtItsEdges
   engine::ModelDesc track;
   track.kind = engine::ModelKind::TrackSegment;
   track.size = {2.4f, 0.3f, 40.0f};
-  gles::SceneRenderer scene;
+  gles::GlState gl;
+  gles::SceneRenderer scene(gl);
   scene.SyncModels(std::span<const engine::ModelDesc>(&track, 1));
   std::string error;
   ASSERT_TRUE(scene.InitGL(&error)) << error;
@@ -406,6 +407,33 @@ TEST_F(RendererTest, TheRowsAnOpaqueBandAcrossTheScreenCoversAreLeftOutOfThe3DVi
       }
     EXPECT_EQ(differ, 0) << c.what;
   }
+}
+
+TEST_F(RendererTest, StateSetByOthersBetweenFramesDoesNotReachTheNextFrame) {
+  // The renderer skips state it set itself already: what another caller set meanwhile must not stay.
+  auto build = [&](engine::Scene& s) {
+    Theme(s);
+    Camera(s, {0, 0.5f, 0}, 0.0f);
+    Fruit(s, {0, 0, 4});
+  };
+  const Picture first = Show(build);
+  ASSERT_TRUE(Reddish(first.At(kWidth / 2, kHeight / 2)));
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);  // a frame that drew nothing would read black
+  glUseProgram(0);
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glViewport(0, 0, kWidth / 4, kHeight / 4);
+  const Picture second = Draw();
+  EXPECT_EQ(second.rgba, first.rgba);
 }
 
 TEST_F(RendererTest, ALostContextIsRebuiltToTheSamePicture) {
