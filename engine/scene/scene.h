@@ -5,6 +5,7 @@
 #include "engine/di/container.h"
 #include "engine/scene/game_object.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,13 +55,15 @@ class Scene {
   }
   // The passes walk only components on active objects: an object's components are listed when it
   // becomes active in hierarchy and unlisted when it stops (or is destroyed), kept in creation order.
+  // Each per-frame call has a list of its own holding only the listed components that override it.
   void List(Component& c);
   void Unlist(Component& c);
-  // Calls f on each listed component in creation order, as a walk over all of them would meet it: the
-  // list may change under f (one listed later in the order is still met, one unlisted is not). With
-  // `onlyOlder`, components created after the walk began are left for the next one.
+  // Calls f on each component of `list` in creation order, as a walk over all of them would meet it:
+  // the list may change under f (one listed later in the order is still met, one unlisted is not).
+  // With `onlyOlder`, components created after the walk began are left for the next one.
   template <class F>
-  void ForEachListed(bool onlyOlder, F f);
+  void ForEachListed(const std::vector<Component*>& list, bool onlyOlder, F f);
+  const std::vector<Component*>& Hooked(Hook hook) const;
   static bool EarlierThan(const Component* c, uint64_t order);
   static bool Runs(const Component* c);
   void RunStarts();
@@ -79,10 +82,12 @@ class Scene {
   bool live_ = false;
   Container container_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;  // every component, in creation order
-  std::vector<Component*> listed_;      // those on active objects, in the same order
+  std::vector<Component*> components_;                      // every component, in creation order
+  std::vector<Component*> listed_;                          // those on active objects, in the same order
+  static constexpr size_t kHookCount = 4;                   // one list per bit of Hook
+  std::array<std::vector<Component*>, kHookCount> hooked_;  // of listed_, those with that hook
   uint64_t nextOrder_ = 0;
-  uint32_t listVersion_ = 0;    // moves whenever listed_ changes, so a walk finds its place again
+  uint32_t listVersion_ = 0;    // moves whenever a list changes, so a walk finds its place again
   bool startsPending_ = false;  // set by List and by enabling a component; cleared by a walk of RunStarts
   std::vector<GameObject*> pendingDestroy_;
   bool hasDestroyed_ = false;
