@@ -130,6 +130,8 @@ class Component {
 
   void ScheduleRoutine(RunningRoutine& r);
   void StepRoutinesAndTimers();
+  bool HasRoutinesOrTimers() const { return !timers_.empty() || !routines_.empty(); }
+  void MarkBusy();  // about to hold a timer or a routine: its scene's routine pass walks it from now on
 
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
@@ -138,6 +140,7 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
   bool listed_ = false;  // in its scene's list of components on active objects
+  bool busy_ = false;    // in its scene's list of components that may hold timers or routines
   uint64_t order_ = 0;   // place in its scene's creation order: the order of every pass
   std::vector<Timer> timers_;
   std::vector<RunningRoutine> routines_;

@@ -72,16 +72,24 @@ void Scene::List(Component& c) {
   c.listed_ = true;
   ++listVersion_;
   startsPending_ = true;
-  auto insert = [&](std::vector<Component*>& list) {
-    if (list.empty() || list.back()->order_ < c.order_)
-      list.push_back(&c);
-    else
-      list.insert(std::lower_bound(list.begin(), list.end(), c.order_, EarlierThan), &c);
-  };
-  insert(listed_);
+  InsertInOrder(listed_, c);
   const uint8_t hooks = c.Hooks();
   for (size_t h = 0; h < kHookCount; ++h)
-    if (hooks & (1u << h)) insert(hooked_[h]);
+    if (hooks & (1u << h)) InsertInOrder(hooked_[h], c);
+}
+
+void Scene::InsertInOrder(std::vector<Component*>& list, Component& c) {
+  if (list.empty() || list.back()->order_ < c.order_)
+    list.push_back(&c);
+  else
+    list.insert(std::lower_bound(list.begin(), list.end(), c.order_, EarlierThan), &c);
+}
+
+void Scene::MarkBusy(Component& c) {
+  if (c.busy_ || c.destroyed_) return;
+  c.busy_ = true;
+  ++listVersion_;
+  InsertInOrder(busy_, c);
 }
 
 void Scene::Unlist(Component& c) {
@@ -156,8 +164,14 @@ void Scene::UpdateAll() {
 }
 
 void Scene::RoutinesAll() {
-  ForEachListed(listed_, true, [](Component* c) {
-    if (!c->timers_.empty() || !c->routines_.empty()) c->StepRoutinesAndTimers();
+  ForEachListed(busy_, true, [](Component* c) {
+    if (c->listed_ && c->HasRoutinesOrTimers()) c->StepRoutinesAndTimers();
+  });
+  // Those left with nothing to run leave the list until they take a timer or a routine again.
+  std::erase_if(busy_, [](Component* c) {
+    if (c->HasRoutinesOrTimers()) return false;
+    c->busy_ = false;
+    return true;
   });
 }
 
@@ -204,6 +218,7 @@ void Scene::FlushDestroyed() {
   batch.swap(pendingDestroy_);
   for (GameObject* o : batch) DestroyNow(*o);
   std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(busy_, [](Component* c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->slot_ == nullptr; });
   hasDestroyed_ = false;
 }
@@ -219,6 +234,7 @@ void Scene::DestroyAll() {
   components_.clear();
   listed_.clear();
   for (auto& list : hooked_) list.clear();
+  busy_.clear();
   objects_.clear();
   container_.Clear();
 }

@@ -58,11 +58,14 @@ class Scene {
   // Each per-frame call has a list of its own holding only the listed components that override it.
   void List(Component& c);
   void Unlist(Component& c);
+  // The routine pass walks the components that took a timer or a routine (dropped once they hold none).
+  void MarkBusy(Component& c);
   // Calls f on each component of `list` in creation order, as a walk over all of them would meet it:
   // the list may change under f (one listed later in the order is still met, one unlisted is not).
   // With `onlyOlder`, components created after the walk began are left for the next one.
   template <class F>
   void ForEachListed(const std::vector<Component*>& list, bool onlyOlder, F f);
+  static void InsertInOrder(std::vector<Component*>& list, Component& c);
   const std::vector<Component*>& Hooked(Hook hook) const;
   static bool EarlierThan(const Component* c, uint64_t order);
   static bool Runs(const Component* c);
@@ -86,6 +89,7 @@ class Scene {
   std::vector<Component*> listed_;                          // those on active objects, in the same order
   static constexpr size_t kHookCount = 4;                   // one list per bit of Hook
   std::array<std::vector<Component*>, kHookCount> hooked_;  // of listed_, those with that hook
+  std::vector<Component*> busy_;  // those that may hold timers or routines, listed or not, in the same order
   uint64_t nextOrder_ = 0;
   uint32_t listVersion_ = 0;    // moves whenever a list changes, so a walk finds its place again
   bool startsPending_ = false;  // set by List and by enabling a component; cleared by a walk of RunStarts
