@@ -46,6 +46,11 @@ Rigidbody* Collider::attachedRigidbody(uint32_t hierarchyEpoch) const {
                [&] { return gameObject().GetComponentInParent<Rigidbody>(); });
 }
 
+glm::vec3 Collider::SizeKey() const {
+  if (shape_ == Shape::Box) return static_cast<const BoxCollider*>(this)->size;
+  return glm::vec3(static_cast<const SphereCollider*>(this)->radius);
+}
+
 Aabb Collider::WorldBounds() const {
   const GameObject& o = gameObject();
   o.LocalToWorld();  // brings the stamp up to date with a clean matrix
@@ -172,19 +177,22 @@ void PhysicsWorld::Integrate(float dt) {
     if (w > 1e-6f) o.rotation(glm::angleAxis(w * dt, b->angularVelocity / w) * o.rotation());
     // Rest on the ground: the lowest point of the body's volume never goes below it.
     float bottom = p.y;
+    bool placed = false;  // the object already stands at p
     if (Collider* c = b->OwnCollider()) {
       o.position(p);
+      placed = true;
       bottom = c->WorldBounds().min.y;
     }
     if (bottom < groundHeight) {
       p.y += groundHeight - bottom;
+      placed = false;
       if (b->velocity.y < 0) b->velocity.y = 0;
       float keep = std::max(0.0f, 1.0f - groundFriction * dt);
       b->velocity.x *= keep;
       b->velocity.z *= keep;
       b->angularVelocity *= keep;
     }
-    o.position(p);
+    if (!placed) o.position(p);
   }
 }
 
