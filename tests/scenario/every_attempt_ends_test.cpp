@@ -165,8 +165,8 @@ TEST(EveryAttemptEnds, TheWinScreenShowsTheRecordAndPaysWhatItPromises) {
   ASSERT_NE(claim, nullptr);
   auto* caption = claim->FindChild("Caption")->GetComponent<engine::Text>();
   EXPECT_EQ(caption->text(), "CLAIM +" + std::to_string(Wallet::kClaimExtra));
-  const engine::Scene* won = &p.scene();
-  ASSERT_TRUE(p.StepUntil([&] { return &p.scene() != won; }, 5));
+  const int won = p.eng().sceneLoads();  // the next scene may take this one's address: count loads
+  ASSERT_TRUE(p.StepUntil([&] { return p.eng().sceneLoads() != won; }, 5));
   EXPECT_EQ(p.eng().prefs().GetInt(Keys::Money, -1), 45) << "paid once, what the screen said";
   Config::ResetDefaults();
 }
