@@ -73,6 +73,7 @@ void Scene::List(Component& c) {
   ++listVersion_;
   startsPending_ = true;
   InsertInOrder(listed_, c);
+  if (!c.started_) InsertInOrder(unstarted_, c);
   const uint8_t hooks = c.Hooks();
   for (size_t h = 0; h < kHookCount; ++h)
     if (hooks & (1u << h)) InsertInOrder(hooked_[h], c);
@@ -103,6 +104,7 @@ void Scene::Unlist(Component& c) {
     list.erase(at);
   };
   erase(listed_);
+  if (!c.started_) erase(unstarted_);
   const uint8_t hooks = c.Hooks();
   for (size_t h = 0; h < kHookCount; ++h)
     if (hooks & (1u << h)) erase(hooked_[h]);
@@ -143,12 +145,13 @@ void Scene::RunStarts() {
   if (!startsPending_) return;
   startsPending_ = false;
   // Components created by a Start are met in the same walk.
-  ForEachListed(listed_, false, [](Component* c) {
+  ForEachListed(unstarted_, false, [](Component* c) {
     if (!c->started_ && c->awoken_ && c->enabled_) {
       c->started_ = true;
       c->Start();
     }
   });
+  std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
 }
 
 void Scene::FixedUpdateAll() {
@@ -233,6 +236,7 @@ void Scene::DestroyAll() {
   }
   components_.clear();
   listed_.clear();
+  unstarted_.clear();
   for (auto& list : hooked_) list.clear();
   busy_.clear();
   objects_.clear();

@@ -87,6 +87,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;                      // every component, in creation order
   std::vector<Component*> listed_;                          // those on active objects, in the same order
+  std::vector<Component*> unstarted_;                       // of listed_, those not started yet
   static constexpr size_t kHookCount = 4;                   // one list per bit of Hook
   std::array<std::vector<Component*>, kHookCount> hooked_;  // of listed_, those with that hook
   std::vector<Component*> busy_;  // those that may hold timers or routines, listed or not, in the same order
