@@ -40,7 +40,9 @@ class Scene {
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t ObjectCount() const { return objects_.size(); }
   size_t ComponentCount() const { return components_.size(); }
-  size_t ListedComponentCount() const { return listed_.size(); }  // on active objects: what the passes walk
+  size_t ListedComponentCount() const { return listed_.size(); }  // on active objects
+  // Of those, the ones a pass walks: their class overrides its call.
+  size_t HookedComponentCount(Hook hook) const { return Hooked(hook).size(); }
 
  private:
   friend class Engine;
