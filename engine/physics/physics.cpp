@@ -151,13 +151,6 @@ void PhysicsWorld::Remove(Collider& c) {
     if (p.first == &c || p.second == &c) p = {nullptr, nullptr};
 }
 
-bool PhysicsWorld::ContactKey::operator<(const ContactKey& o) const {
-  if (a != o.a) return a < o.a;
-  if (aEpoch != o.aEpoch) return aEpoch < o.aEpoch;
-  if (b != o.b) return b < o.b;
-  return bEpoch < o.bEpoch;
-}
-
 void PhysicsWorld::Integrate(float dt) {
   for (Rigidbody* b : bodies_) {
     GameObject& o = b->gameObject();
@@ -256,6 +249,9 @@ void PhysicsWorld::FindContacts(uint32_t hierarchyEpoch) {
     }
     return e.body;
   };
+  auto half = [](const Entry& e) {
+    return uint64_t{e.serial} << 32 | e.collider->epoch_;
+  };  // of a ContactKey
   // The tests are pure, so the cheap ones come first; the contacts found and their order are the same.
   for (size_t i = 0; i < sweep_.size(); ++i) {
     Entry& a = sweep_[i];
@@ -271,7 +267,7 @@ void PhysicsWorld::FindContacts(uint32_t hierarchyEpoch) {
       const bool aLow = a.serial < b.serial;
       const Entry& lo = aLow ? a : b;
       const Entry& hi = aLow ? b : a;
-      ContactKey key{lo.serial, lo.collider->epoch_, hi.serial, hi.collider->epoch_};
+      ContactKey key{half(lo), half(hi)};
       next_.push_back(key);
       if (!std::binary_search(contacts_.begin(), contacts_.end(), key))
         enters_.push_back({a.collider, b.collider});

@@ -133,10 +133,11 @@ class PhysicsWorld {
   size_t ActiveContactCount() const { return contacts_.size(); }
 
  private:
+  // The pair's serials, each with its epoch in the low half: ordered as (a, aEpoch, b, bEpoch).
   struct ContactKey {
-    uint32_t a, aEpoch, b, bEpoch;
+    uint64_t a, b;
     bool operator==(const ContactKey&) const = default;
-    bool operator<(const ContactKey& o) const;
+    bool operator<(const ContactKey& o) const { return a != o.a ? a < o.a : b < o.b; }
   };
   struct Entry {
     Aabb box;
