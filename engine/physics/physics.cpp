@@ -56,7 +56,9 @@ Aabb Collider::WorldBounds() const {
   o.LocalToWorld();  // brings the stamp up to date with a clean matrix
   const glm::vec3 size = SizeKey();
   // Bitwise comparison: a -0 for a 0 must not keep a box built from the other.
-  auto same = [](const glm::vec3& x, const glm::vec3& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+  auto same = [](const glm::vec3& x, const glm::vec3& y) {
+    return std::memcmp(&x, &y, sizeof(x)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+  };
   if (!boundsValid_ || boundsStamp_ != o.worldStamp() || !same(boundsCenter_, center) ||
       !same(boundsSize_, size)) {
     bounds_ = ComputeBounds();

@@ -125,6 +125,7 @@ class GameObject {
   // Stores the value; a value that differs in any bit makes the world matrix stale.
   template <class V>
   void SetLocal(V& field, const V& value) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise on purpose, as the comment above says
     if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
     field = value;
     MarkWorldDirty();

@@ -136,7 +136,9 @@ TEST(EveryAttemptEnds, NoObstacleMeetsAKnifeInTheFirstMomentsHoweverLongTheMenuW
   for (double menu : {2.1, 3.0, 30.0}) {
     SCOPED_TRACE(menu);
     const std::string at = std::to_string(menu), down = std::to_string(menu + 0.05);
-    Play p(4, at + " tap start\n" + down + " press right\n" + down + " press left\n");
+    std::string script = at;
+    script.append(" tap start\n").append(down).append(" press right\n").append(down).append(" press left\n");
+    Play p(4, script);
     ASSERT_TRUE(p.Init());
     ASSERT_TRUE(p.StepUntil([&] { return p.Seen(RunEventType::RunStarted); }, menu + 1));
     const double started = p.Events(RunEventType::RunStarted)[0].t;
