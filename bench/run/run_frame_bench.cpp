@@ -69,7 +69,11 @@ void BM_RunFrameCombo5(benchmark::State& state) {
   state.counters["active"] = static_cast<double>(active);             // of them, active in hierarchy
   state.counters["pooled"] = static_cast<double>(live.pooled);        // copies kept by the lanes' pools
   state.counters["components"] = static_cast<double>(scene.ComponentCount());
-  state.counters["walked"] = static_cast<double>(scene.ListedComponentCount());  // what the passes visit
+  state.counters["listed"] = static_cast<double>(scene.ListedComponentCount());  // on active objects
+  state.counters["walk_update"] = static_cast<double>(scene.HookedComponentCount(engine::kUpdateHook));
+  state.counters["walk_late"] = static_cast<double>(scene.HookedComponentCount(engine::kLateUpdateHook));
+  state.counters["walk_fixed"] = static_cast<double>(scene.HookedComponentCount(engine::kFixedUpdateHook));
+  state.counters["walk_anim"] = static_cast<double>(scene.HookedComponentCount(engine::kAnimationUpdateHook));
   if (!times.empty()) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];

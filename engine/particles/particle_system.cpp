@@ -66,13 +66,21 @@ void ParticleSystem::Clear() {
 void ParticleSystem::Emit(int count) {
   if (count <= 0) return;
   Reserve();
-  const glm::vec3 origin = gameObject().position();
-  const glm::quat rotation = gameObject().rotation();
-  for (int i = 0; i < count && particleCount() < maxParticles; ++i) EmitOne(origin, rotation);
+  // What every particle of the burst shares, worked out once.
+  EmitFrame f;
+  f.origin = gameObject().position();
+  f.rotation = gameObject().rotation();
+  const float len = glm::length(direction);
+  f.axis = len > 1e-6f ? direction / len : glm::vec3(0.0f, 1.0f, 0.0f);
+  if (shape != Shape::Sphere) {
+    f.capCos = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
+    Perpendiculars(f.axis, f.a, f.b);
+  }
+  Random& rng = engine().random();
+  for (int i = 0; i < count && particleCount() < maxParticles; ++i) EmitOne(f, rng);
 }
 
-void ParticleSystem::EmitOne(const glm::vec3& origin, const glm::quat& rotation) {
-  Random& rng = engine().random();
+void ParticleSystem::EmitOne(const EmitFrame& f, Random& rng) {
   Particle p;
   p.lifetime = rng.Range(startLifetime.min, startLifetime.max);
   const float speed = rng.Range(startSpeed.min, startSpeed.max);
@@ -83,8 +91,7 @@ void ParticleSystem::EmitOne(const glm::vec3& origin, const glm::quat& rotation)
     p.color = startColor;
   }
 
-  const float len = glm::length(direction);
-  const glm::vec3 axis = len > 1e-6f ? direction / len : glm::vec3(0.0f, 1.0f, 0.0f);
+  const glm::vec3& axis = f.axis;
   glm::vec3 heading = axis;
   if (shape == Shape::Sphere) {
     for (int tries = 0; tries < 8; ++tries) {
@@ -97,16 +104,13 @@ void ParticleSystem::EmitOne(const glm::vec3& origin, const glm::quat& rotation)
     }
   } else {
     // Uniform over the spherical cap within coneAngle of the axis.
-    const float capCos = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
-    const float cosTheta = 1.0f - rng.Value() * (1.0f - capCos);
+    const float cosTheta = 1.0f - rng.Value() * (1.0f - f.capCos);
     const float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
     const float phi = 2.0f * kPi * rng.Value();
-    glm::vec3 a, b;
-    Perpendiculars(axis, a, b);
-    heading = axis * cosTheta + (a * std::cos(phi) + b * std::sin(phi)) * sinTheta;
+    heading = axis * cosTheta + (f.a * std::cos(phi) + f.b * std::sin(phi)) * sinTheta;
   }
-  p.velocity = rotation * heading * speed;
-  p.position = origin;
+  p.velocity = f.rotation * heading * speed;
+  p.position = f.origin;
   if (radius > 0.0f) p.position += rng.InsideUnitSphere() * radius;
   particles_.push_back(p);  // within the reserved store: no allocation
 }

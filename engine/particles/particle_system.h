@@ -25,6 +25,8 @@
 
 namespace engine {
 
+class Random;
+
 struct Particle {
   glm::vec3 position{0.0f};  // world
   glm::vec3 velocity{0.0f};  // world units per second
@@ -105,7 +107,13 @@ class ParticleSystem : public ComponentOf<ParticleSystem>, public ParticleSystem
   void Reserve();
 
  private:
-  void EmitOne(const glm::vec3& origin, const glm::quat& rotation);
+  struct EmitFrame {  // the system's placement and its cone, the same for every particle of a burst
+    glm::vec3 origin{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 axis{0.0f, 1.0f, 0.0f}, a{0.0f}, b{0.0f};  // unit direction, and two unit vectors across it
+    float capCos = 1.0f;                                 // cosine of the cone's half angle
+  };
+  void EmitOne(const EmitFrame& f, Random& rng);
   void Simulate(float dt);
 
   std::vector<Particle> particles_;  // the live ones; capacity is the preallocated store

@@ -46,12 +46,19 @@ Rigidbody* Collider::attachedRigidbody(uint32_t hierarchyEpoch) const {
                [&] { return gameObject().GetComponentInParent<Rigidbody>(); });
 }
 
+glm::vec3 Collider::SizeKey() const {
+  if (shape_ == Shape::Box) return static_cast<const BoxCollider*>(this)->size;
+  return glm::vec3(static_cast<const SphereCollider*>(this)->radius);
+}
+
 Aabb Collider::WorldBounds() const {
   const GameObject& o = gameObject();
   o.LocalToWorld();  // brings the stamp up to date with a clean matrix
   const glm::vec3 size = SizeKey();
   // Bitwise comparison: a -0 for a 0 must not keep a box built from the other.
-  auto same = [](const glm::vec3& x, const glm::vec3& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+  auto same = [](const glm::vec3& x, const glm::vec3& y) {
+    return std::memcmp(&x, &y, sizeof(x)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+  };
   if (!boundsValid_ || boundsStamp_ != o.worldStamp() || !same(boundsCenter_, center) ||
       !same(boundsSize_, size)) {
     bounds_ = ComputeBounds();
@@ -146,13 +153,6 @@ void PhysicsWorld::Remove(Collider& c) {
     if (p.first == &c || p.second == &c) p = {nullptr, nullptr};
 }
 
-bool PhysicsWorld::ContactKey::operator<(const ContactKey& o) const {
-  if (a != o.a) return a < o.a;
-  if (aEpoch != o.aEpoch) return aEpoch < o.aEpoch;
-  if (b != o.b) return b < o.b;
-  return bEpoch < o.bEpoch;
-}
-
 void PhysicsWorld::Integrate(float dt) {
   for (Rigidbody* b : bodies_) {
     GameObject& o = b->gameObject();
@@ -172,19 +172,22 @@ void PhysicsWorld::Integrate(float dt) {
     if (w > 1e-6f) o.rotation(glm::angleAxis(w * dt, b->angularVelocity / w) * o.rotation());
     // Rest on the ground: the lowest point of the body's volume never goes below it.
     float bottom = p.y;
+    bool placed = false;  // the object already stands at p
     if (Collider* c = b->OwnCollider()) {
       o.position(p);
+      placed = true;
       bottom = c->WorldBounds().min.y;
     }
     if (bottom < groundHeight) {
       p.y += groundHeight - bottom;
+      placed = false;
       if (b->velocity.y < 0) b->velocity.y = 0;
       float keep = std::max(0.0f, 1.0f - groundFriction * dt);
       b->velocity.x *= keep;
       b->velocity.z *= keep;
       b->angularVelocity *= keep;
     }
-    o.position(p);
+    if (!placed) o.position(p);
   }
 }
 
@@ -248,6 +251,9 @@ void PhysicsWorld::FindContacts(uint32_t hierarchyEpoch) {
     }
     return e.body;
   };
+  auto half = [](const Entry& e) {
+    return uint64_t{e.serial} << 32 | e.collider->epoch_;
+  };  // of a ContactKey
   // The tests are pure, so the cheap ones come first; the contacts found and their order are the same.
   for (size_t i = 0; i < sweep_.size(); ++i) {
     Entry& a = sweep_[i];
@@ -263,7 +269,7 @@ void PhysicsWorld::FindContacts(uint32_t hierarchyEpoch) {
       const bool aLow = a.serial < b.serial;
       const Entry& lo = aLow ? a : b;
       const Entry& hi = aLow ? b : a;
-      ContactKey key{lo.serial, lo.collider->epoch_, hi.serial, hi.collider->epoch_};
+      ContactKey key{half(lo), half(hi)};
       next_.push_back(key);
       if (!std::binary_search(contacts_.begin(), contacts_.end(), key))
         enters_.push_back({a.collider, b.collider});

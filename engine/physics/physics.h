@@ -75,7 +75,7 @@ class Collider : public Component {
   explicit Collider(Shape shape) : shape_(shape) {}
   Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center), shape_(o.shape_) {}
   virtual Aabb ComputeBounds() const = 0;
-  virtual glm::vec3 SizeKey() const = 0;  // the shape's own settings, as the cache compares them
+  glm::vec3 SizeKey() const;  // the shape's own settings, as the cache compares them (read by shape)
 
  private:
   friend class PhysicsWorld;
@@ -98,7 +98,6 @@ class BoxCollider : public ComponentOf<BoxCollider, Collider> {
 
  protected:
   Aabb ComputeBounds() const override;
-  glm::vec3 SizeKey() const override { return size; }
 };
 
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {
@@ -110,7 +109,6 @@ class SphereCollider : public ComponentOf<SphereCollider, Collider> {
 
  protected:
   Aabb ComputeBounds() const override;
-  glm::vec3 SizeKey() const override { return glm::vec3(radius); }
 };
 
 // One per engine. Holds every body and volume of every live scene.
@@ -135,10 +133,11 @@ class PhysicsWorld {
   size_t ActiveContactCount() const { return contacts_.size(); }
 
  private:
+  // The pair's serials, each with its epoch in the low half: ordered as (a, aEpoch, b, bEpoch).
   struct ContactKey {
-    uint32_t a, aEpoch, b, bEpoch;
+    uint64_t a, b;
     bool operator==(const ContactKey&) const = default;
-    bool operator<(const ContactKey& o) const;
+    bool operator<(const ContactKey& o) const { return a != o.a ? a < o.a : b < o.b; }
   };
   struct Entry {
     Aabb box;

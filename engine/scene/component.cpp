@@ -47,7 +47,12 @@ bool Component::CallMethod(std::string_view) {
 
 void Component::Inject(Container&) {}
 
+void Component::MarkBusy() {
+  if (!busy_) gameObject_->scene().MarkBusy(*this);
+}
+
 void Component::Invoke(std::string_view name, float seconds) {
+  MarkBusy();
   timers_.push_back({name, engine().time().time + static_cast<double>(seconds)});
 }
 
@@ -70,6 +75,7 @@ void Component::StartRoutine(Routine routine) {
   if (routine.Done()) return;
   RunningRoutine r{std::move(routine), 0, 0};
   ScheduleRoutine(r);
+  MarkBusy();
   routines_.push_back(std::move(r));
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -44,6 +45,15 @@ class CloneMap {
     GameObject* copy;
   };
   std::vector<Pair> pairs_;
+};
+
+// The per-frame calls a scene's passes make. A pass walks only the components whose class overrides its call.
+enum Hook : uint8_t {
+  kFixedUpdateHook = 1,
+  kUpdateHook = 2,
+  kAnimationUpdateHook = 4,
+  kLateUpdateHook = 8,
+  kAllHooks = 15,
 };
 
 class Component {
@@ -95,6 +105,8 @@ class Component {
 
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual void OnCloned(const CloneMap& /*map*/) {}
+  // Which of the per-frame calls the class overrides (a Hook mask); asked when the component is listed.
+  virtual uint8_t Hooks() const { return kAllHooks; }
 
  protected:
   // Copies the settings (enabled flag) but none of the runtime state (owner, routines, timers).
@@ -118,6 +130,8 @@ class Component {
 
   void ScheduleRoutine(RunningRoutine& r);
   void StepRoutinesAndTimers();
+  bool HasRoutinesOrTimers() const { return !timers_.empty() || !routines_.empty(); }
+  void MarkBusy();  // about to hold a timer or a routine: its scene's routine pass walks it from now on
 
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
@@ -126,6 +140,7 @@ class Component {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;
   bool listed_ = false;  // in its scene's list of components on active objects
+  bool busy_ = false;    // in its scene's list of components that may hold timers or routines
   uint64_t order_ = 0;   // place in its scene's creation order: the order of every pass
   std::vector<Timer> timers_;
   std::vector<RunningRoutine> routines_;
@@ -133,7 +148,30 @@ class Component {
   bool steppingRoutines_ = false;
 };
 
-// CRTP helper: gives a component its Clone() through its copy constructor.
+// Whether a class still has Component's own empty call. One that cannot be named from here (private, or
+// overloaded) counts as overridden, so that its pass keeps calling it.
+using PlainHook = void (Component::*)();
+template <class D>
+concept KeepsFixedUpdate = (requires { &D::FixedUpdate; } &&
+                            std::is_same_v<decltype(&D::FixedUpdate), PlainHook>);
+template <class D>
+concept KeepsUpdate = (requires { &D::Update; } && std::is_same_v<decltype(&D::Update), PlainHook>);
+template <class D>
+concept KeepsAnimationUpdate = (requires { &D::OnAnimationUpdate; } &&
+                                std::is_same_v<decltype(&D::OnAnimationUpdate), PlainHook>);
+template <class D>
+concept KeepsLateUpdate = (requires { &D::LateUpdate; } &&
+                           std::is_same_v<decltype(&D::LateUpdate), PlainHook>);
+
+template <class D>
+constexpr uint8_t HooksOf() {
+  return static_cast<uint8_t>(
+      (KeepsFixedUpdate<D> ? 0 : kFixedUpdateHook) | (KeepsUpdate<D> ? 0 : kUpdateHook) |
+      (KeepsAnimationUpdate<D> ? 0 : kAnimationUpdateHook) | (KeepsLateUpdate<D> ? 0 : kLateUpdateHook));
+}
+
+// CRTP helper: gives a component its Clone() through its copy constructor, and its Hooks() from which
+// per-frame calls Derived overrides.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
  public:
@@ -141,6 +179,7 @@ class ComponentOf : public Base {
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  uint8_t Hooks() const override { return HooksOf<Derived>(); }
 };
 
 }  // namespace engine

@@ -88,14 +88,12 @@ void GameObject::SetActiveInHierarchy(bool now) {
   }
 }
 
-const glm::mat4& GameObject::LocalToWorld() const {
-  if (worldDirty_) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), transform_.localPosition) *
-                      glm::mat4_cast(transform_.localRotation) *
-                      glm::scale(glm::mat4(1.0f), transform_.localScale);
-    world_ = parent_ ? parent_->LocalToWorld() * local : local;
-    worldDirty_ = false;
-  }
+const glm::mat4& GameObject::RebuildWorld() const {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), transform_.localPosition) *
+                    glm::mat4_cast(transform_.localRotation) *
+                    glm::scale(glm::mat4(1.0f), transform_.localScale);
+  world_ = parent_ ? parent_->LocalToWorld() * local : local;
+  worldDirty_ = false;
   return world_;
 }
 

@@ -50,7 +50,7 @@ class GameObject {
   // stale (MarkWorldDirty), and LocalToWorld() rebuilds a stale one from its parent's and clears the flag.
   // Invariant: a clean object has clean ancestors, so a stale one has only stale descendants.
   const Transform& transform() const { return transform_; }
-  const glm::mat4& LocalToWorld() const;
+  const glm::mat4& LocalToWorld() const { return worldDirty_ ? RebuildWorld() : world_; }
   // Bumped each time the world placement may have changed: caches derived from it (collider bounds) compare
   // it.
   uint32_t worldStamp() const { return worldStamp_; }
@@ -125,11 +125,13 @@ class GameObject {
   // Stores the value; a value that differs in any bit makes the world matrix stale.
   template <class V>
   void SetLocal(V& field, const V& value) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bitwise on purpose, as the comment above says
     if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
     field = value;
     MarkWorldDirty();
   }
   void MarkWorldDirty();
+  const glm::mat4& RebuildWorld() const;  // from the parent's (clean) matrix; clears the flag
 
   Scene* scene_;
   ObjectSlot* slot_ = nullptr;

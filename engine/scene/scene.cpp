@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 namespace engine {
@@ -71,29 +72,50 @@ void Scene::List(Component& c) {
   c.listed_ = true;
   ++listVersion_;
   startsPending_ = true;
-  if (listed_.empty() || listed_.back()->order_ < c.order_) {
-    listed_.push_back(&c);
-    return;
-  }
-  listed_.insert(std::lower_bound(listed_.begin(), listed_.end(), c.order_, EarlierThan), &c);
+  InsertInOrder(listed_, c);
+  if (!c.started_) InsertInOrder(unstarted_, c);
+  const uint8_t hooks = c.Hooks();
+  for (size_t h = 0; h < kHookCount; ++h)
+    if (hooks & (1u << h)) InsertInOrder(hooked_[h], c);
+}
+
+void Scene::InsertInOrder(std::vector<Component*>& list, Component& c) {
+  if (list.empty() || list.back()->order_ < c.order_)
+    list.push_back(&c);
+  else
+    list.insert(std::lower_bound(list.begin(), list.end(), c.order_, EarlierThan), &c);
+}
+
+void Scene::MarkBusy(Component& c) {
+  if (c.busy_ || c.destroyed_) return;
+  c.busy_ = true;
+  ++listVersion_;
+  InsertInOrder(busy_, c);
 }
 
 void Scene::Unlist(Component& c) {
   if (!c.listed_) return;
   c.listed_ = false;
   ++listVersion_;
-  auto at = std::lower_bound(listed_.begin(), listed_.end(), c.order_, EarlierThan);
-  ENGINE_ASSERT(at != listed_.end() && *at == &c,
-                "Scene::Unlist: the list of active components lost its order");
-  listed_.erase(at);
+  auto erase = [&](std::vector<Component*>& list) {
+    auto at = std::lower_bound(list.begin(), list.end(), c.order_, EarlierThan);
+    ENGINE_ASSERT(at != list.end() && *at == &c,
+                  "Scene::Unlist: the list of active components lost its order");
+    list.erase(at);
+  };
+  erase(listed_);
+  if (!c.started_) erase(unstarted_);
+  const uint8_t hooks = c.Hooks();
+  for (size_t h = 0; h < kHookCount; ++h)
+    if (hooks & (1u << h)) erase(hooked_[h]);
 }
 
 template <class F>
-void Scene::ForEachListed(bool onlyOlder, F f) {
+void Scene::ForEachListed(const std::vector<Component*>& list, bool onlyOlder, F f) {
   const uint64_t limit = onlyOlder ? nextOrder_ : UINT64_MAX;
   size_t i = 0;
-  while (i < listed_.size()) {
-    Component* c = listed_[i];
+  while (i < list.size()) {
+    Component* c = list[i];
     const uint64_t order = c->order_;
     if (order >= limit) break;
     const uint32_t version = listVersion_;
@@ -101,10 +123,15 @@ void Scene::ForEachListed(bool onlyOlder, F f) {
     if (version == listVersion_) {
       ++i;
     } else {  // f changed the list: go on after the one just met, wherever it is now
-      i = static_cast<size_t>(std::lower_bound(listed_.begin(), listed_.end(), order + 1, EarlierThan) -
-                              listed_.begin());
+      i = static_cast<size_t>(std::lower_bound(list.begin(), list.end(), order + 1, EarlierThan) -
+                              list.begin());
     }
   }
+}
+
+// The list of the components a pass calls: Hook bit -> index.
+const std::vector<Component*>& Scene::Hooked(Hook hook) const {
+  return hooked_[static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hook)))];
 }
 
 // A listed component is on an active object and not destroyed (see List): that part needs no test.
@@ -118,40 +145,47 @@ void Scene::RunStarts() {
   if (!startsPending_) return;
   startsPending_ = false;
   // Components created by a Start are met in the same walk.
-  ForEachListed(false, [](Component* c) {
+  ForEachListed(unstarted_, false, [](Component* c) {
     if (!c->started_ && c->awoken_ && c->enabled_) {
       c->started_ = true;
       c->Start();
     }
   });
+  std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
 }
 
 void Scene::FixedUpdateAll() {
-  ForEachListed(true, [](Component* c) {
+  ForEachListed(Hooked(kFixedUpdateHook), true, [](Component* c) {
     if (Runs(c)) c->FixedUpdate();
   });
 }
 
 void Scene::UpdateAll() {
-  ForEachListed(true, [](Component* c) {
+  ForEachListed(Hooked(kUpdateHook), true, [](Component* c) {
     if (Runs(c)) c->Update();
   });
 }
 
 void Scene::RoutinesAll() {
-  ForEachListed(true, [](Component* c) {
-    if (!c->timers_.empty() || !c->routines_.empty()) c->StepRoutinesAndTimers();
+  ForEachListed(busy_, true, [](Component* c) {
+    if (c->listed_ && c->HasRoutinesOrTimers()) c->StepRoutinesAndTimers();
+  });
+  // Those left with nothing to run leave the list until they take a timer or a routine again.
+  std::erase_if(busy_, [](Component* c) {
+    if (c->HasRoutinesOrTimers()) return false;
+    c->busy_ = false;
+    return true;
   });
 }
 
 void Scene::AnimationAll() {
-  ForEachListed(true, [](Component* c) {
+  ForEachListed(Hooked(kAnimationUpdateHook), true, [](Component* c) {
     if (Runs(c)) c->OnAnimationUpdate();
   });
 }
 
 void Scene::LateUpdateAll() {
-  ForEachListed(true, [](Component* c) {
+  ForEachListed(Hooked(kLateUpdateHook), true, [](Component* c) {
     if (Runs(c)) c->LateUpdate();
   });
 }
@@ -187,6 +221,7 @@ void Scene::FlushDestroyed() {
   batch.swap(pendingDestroy_);
   for (GameObject* o : batch) DestroyNow(*o);
   std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(busy_, [](Component* c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->slot_ == nullptr; });
   hasDestroyed_ = false;
 }
@@ -201,6 +236,9 @@ void Scene::DestroyAll() {
   }
   components_.clear();
   listed_.clear();
+  unstarted_.clear();
+  for (auto& list : hooked_) list.clear();
+  busy_.clear();
   objects_.clear();
   container_.Clear();
 }

@@ -5,6 +5,7 @@
 #include "engine/di/container.h"
 #include "engine/scene/game_object.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +40,9 @@ class Scene {
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t ObjectCount() const { return objects_.size(); }
   size_t ComponentCount() const { return components_.size(); }
-  size_t ListedComponentCount() const { return listed_.size(); }  // on active objects: what the passes walk
+  size_t ListedComponentCount() const { return listed_.size(); }  // on active objects
+  // Of those, the ones a pass walks: their class overrides its call.
+  size_t HookedComponentCount(Hook hook) const { return Hooked(hook).size(); }
 
  private:
   friend class Engine;
@@ -54,13 +57,18 @@ class Scene {
   }
   // The passes walk only components on active objects: an object's components are listed when it
   // becomes active in hierarchy and unlisted when it stops (or is destroyed), kept in creation order.
+  // Each per-frame call has a list of its own holding only the listed components that override it.
   void List(Component& c);
   void Unlist(Component& c);
-  // Calls f on each listed component in creation order, as a walk over all of them would meet it: the
-  // list may change under f (one listed later in the order is still met, one unlisted is not). With
-  // `onlyOlder`, components created after the walk began are left for the next one.
+  // The routine pass walks the components that took a timer or a routine (dropped once they hold none).
+  void MarkBusy(Component& c);
+  // Calls f on each component of `list` in creation order, as a walk over all of them would meet it:
+  // the list may change under f (one listed later in the order is still met, one unlisted is not).
+  // With `onlyOlder`, components created after the walk began are left for the next one.
   template <class F>
-  void ForEachListed(bool onlyOlder, F f);
+  void ForEachListed(const std::vector<Component*>& list, bool onlyOlder, F f);
+  static void InsertInOrder(std::vector<Component*>& list, Component& c);
+  const std::vector<Component*>& Hooked(Hook hook) const;
   static bool EarlierThan(const Component* c, uint64_t order);
   static bool Runs(const Component* c);
   void RunStarts();
@@ -79,10 +87,14 @@ class Scene {
   bool live_ = false;
   Container container_;
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;  // every component, in creation order
-  std::vector<Component*> listed_;      // those on active objects, in the same order
+  std::vector<Component*> components_;                      // every component, in creation order
+  std::vector<Component*> listed_;                          // those on active objects, in the same order
+  std::vector<Component*> unstarted_;                       // of listed_, those not started yet
+  static constexpr size_t kHookCount = 4;                   // one list per bit of Hook
+  std::array<std::vector<Component*>, kHookCount> hooked_;  // of listed_, those with that hook
+  std::vector<Component*> busy_;  // those that may hold timers or routines, listed or not, in the same order
   uint64_t nextOrder_ = 0;
-  uint32_t listVersion_ = 0;    // moves whenever listed_ changes, so a walk finds its place again
+  uint32_t listVersion_ = 0;    // moves whenever a list changes, so a walk finds its place again
   bool startsPending_ = false;  // set by List and by enabling a component; cleared by a walk of RunStarts
   std::vector<GameObject*> pendingDestroy_;
   bool hasDestroyed_ = false;

@@ -136,7 +136,9 @@ TEST(EveryAttemptEnds, NoObstacleMeetsAKnifeInTheFirstMomentsHoweverLongTheMenuW
   for (double menu : {2.1, 3.0, 30.0}) {
     SCOPED_TRACE(menu);
     const std::string at = std::to_string(menu), down = std::to_string(menu + 0.05);
-    Play p(4, at + " tap start\n" + down + " press right\n" + down + " press left\n");
+    std::string script = at;
+    script.append(" tap start\n").append(down).append(" press right\n").append(down).append(" press left\n");
+    Play p(4, script);
     ASSERT_TRUE(p.Init());
     ASSERT_TRUE(p.StepUntil([&] { return p.Seen(RunEventType::RunStarted); }, menu + 1));
     const double started = p.Events(RunEventType::RunStarted)[0].t;
@@ -165,8 +167,8 @@ TEST(EveryAttemptEnds, TheWinScreenShowsTheRecordAndPaysWhatItPromises) {
   ASSERT_NE(claim, nullptr);
   auto* caption = claim->FindChild("Caption")->GetComponent<engine::Text>();
   EXPECT_EQ(caption->text(), "CLAIM +" + std::to_string(Wallet::kClaimExtra));
-  const engine::Scene* won = &p.scene();
-  ASSERT_TRUE(p.StepUntil([&] { return &p.scene() != won; }, 5));
+  const int won = p.eng().sceneLoads();  // the next scene may take this one's address: count loads
+  ASSERT_TRUE(p.StepUntil([&] { return p.eng().sceneLoads() != won; }, 5));
   EXPECT_EQ(p.eng().prefs().GetInt(Keys::Money, -1), 45) << "paid once, what the screen said";
   Config::ResetDefaults();
 }

@@ -85,11 +85,12 @@ TEST(RunScenario, EachLevelLaysItsObstaclesAndTheBotWins) {
 TEST(RunScenario, FinishIsLaidFourBeyondTheFarthestObjectAndWinsThreeTenthsLater) {
   Attempt run(4, true);
   // Watched while the attempt's own scene is up (the autoplayer then takes the next level).
-  engine::Scene* first = nullptr;
+  int first = -1;  // the engine's count of scene loads while it was up (a later scene may reuse its address)
   bool sawFinish = false;
   run.Play(300, [&] {
-    if (!first) first = &run.scene();
-    if (&run.scene() != first) return;
+    const int loads = run.session->engine().sceneLoads();
+    if (first < 0) first = loads;
+    if (loads != first) return;
     PoolManager& gen = run.generator();
     engine::GameObject* finish = gen.FinishObject().get();
     if (!finish || sawFinish) return;

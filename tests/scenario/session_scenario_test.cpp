@@ -37,7 +37,7 @@ constexpr const char* kHoldBoth = "2.2 tap start\n2.3 press right\n2.3 press lef
 
 struct SessionRun : HeadlessSession {
   int levelGoal = -1;  // >= 0: LevelGoal for every Game scene, set before its first frame
-  engine::Scene* game = nullptr;
+  int seenLoads = 0;   // the engine's scene loads when the last Game scene was counted
   int gameScenes = 0;
 
   explicit SessionRun(int level, const std::string& prefsValues = {}) : HeadlessSession(level, prefsValues) {
@@ -59,12 +59,13 @@ struct SessionRun : HeadlessSession {
   }
   Wallet& wallet() { return *scene().container().Resolve<Wallet>(); }
 
-  // One frame; a Game scene that has just been loaded gets the test's goal before its first frame.
+  // One frame; a Game scene that has just been loaded gets the test's goal before its first frame. A new
+  // scene is told by the engine's count of loads: it may take the address the one before it had.
   void Step() {
     session->Step();
     engine::Scene* s = eng().activeScene();
-    if (s && s != game && s->name() == Const::SceneGame) {
-      game = s;
+    if (s && eng().sceneLoads() != seenLoads && s->name() == Const::SceneGame) {
+      seenLoads = eng().sceneLoads();
       ++gameScenes;
       if (levelGoal >= 0) Config::LevelGoal = levelGoal;
     }

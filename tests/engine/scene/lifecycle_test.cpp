@@ -102,6 +102,14 @@ TEST(Lifecycle, ParentDeactivationReachesChildrenAndDisabledComponentStillAwakes
   EXPECT_EQ(j.lines, (std::vector<std::string>{"c.OnDisable"}));
   EXPECT_FALSE(parent->children()[0]->activeInHierarchy());
   EXPECT_TRUE(parent->children()[0]->activeSelf());
+
+  // Back on, and the disabled one enabled while its object was off: it starts once, at the next frame.
+  j.lines.clear();
+  parent->children()[0]->components()[1]->enabled(true);
+  parent->SetActive(true);
+  eng.Tick(0.0f);
+  eng.Tick(0.0f);
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"c.OnEnable", "off.OnEnable", "off.Start"}));
 }
 
 TEST(Lifecycle, DestroyTakesEffectAtEndOfFrameAndHandlesGoNull) {

@@ -86,6 +86,26 @@ TEST_F(RoutineFixture, EachInvokeSchedulesOneMoreCall) {
   EXPECT_FALSE(timed->IsInvoking("Ping"));
 }
 
+TEST_F(RoutineFixture, DelayedCallsWaitWhileInactiveAndCanBeTakenAgainAfterTheLastRan) {
+  timed->Invoke("Ping", 0.05f);
+  obj->SetActive(false);
+  Frames(10);
+  EXPECT_TRUE(events.empty());
+  obj->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"ping@11"}));
+  Frames(5);  // nothing left to run for a while
+  timed->Invoke("Ping", 0.0f);
+  timed->StartRoutine(timed->WaitThenMark(0.0f));
+  Frames(3);
+  EXPECT_EQ(events, (std::vector<std::string>{"ping@11", "begin@17", "ping@17", "after@18", "next@19"}));
+  events.clear();
+  timed->Invoke("Ping", 0.0f);
+  eng.activeScene()->Destroy(*obj);  // goes at the end of the frame, its call with it
+  Frames(2);
+  EXPECT_TRUE(events.empty());
+}
+
 TEST_F(RoutineFixture, InvokeOfAnUnknownOperationIsReported) {
   engine::LogCapture log;
   timed->Invoke("Nope", 0.0f);

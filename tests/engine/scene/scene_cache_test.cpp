@@ -176,4 +176,50 @@ TEST(ScenePasses, ActivationChangesKeepCreationOrderAlsoDuringAPass) {
   EXPECT_EQ(eng.activeScene()->ListedComponentCount(), 4u);  // a, c, d, e
 }
 
+// Each pass walks only the classes that override its call; one inherited, or declared where the engine
+// cannot name it, is still called.
+class UpdateOnly : public ComponentOf<UpdateOnly> {
+ public:
+  explicit UpdateOnly(Order* o) : order(o) {}
+  Order* order;
+  void Update() override { order->lines.push_back("update"); }
+};
+class LateBase : public engine::Component {
+ public:
+  Order* order = nullptr;
+  void LateUpdate() override { order->lines.push_back("late"); }
+};
+class LateFromBase : public ComponentOf<LateFromBase, LateBase> {};
+class PrivateFixed : public ComponentOf<PrivateFixed> {
+ public:
+  explicit PrivateFixed(Order* o) : order(o) {}
+  Order* order;
+
+ private:
+  void FixedUpdate() override { order->lines.push_back("fixed"); }
+};
+class Plain : public ComponentOf<Plain> {};
+
+TEST(ScenePasses, EachPassCallsTheClassesThatOverrideItsCall) {
+  EXPECT_EQ(Plain().Hooks(), 0);
+  EXPECT_EQ(UpdateOnly(nullptr).Hooks(), engine::kUpdateHook);
+  EXPECT_EQ(LateFromBase().Hooks(), engine::kLateUpdateHook);
+  EXPECT_EQ(PrivateFixed(nullptr).Hooks(), engine::kFixedUpdateHook);
+
+  Engine eng;
+  Order order;
+  eng.RegisterScene("A", [&](Scene& s) {
+    GameObject& o = s.CreateObject("o");
+    o.AddComponent<Plain>();
+    o.AddComponent<PrivateFixed>(&order);
+    o.AddComponent<LateFromBase>().order = &order;
+    o.AddComponent<UpdateOnly>(&order);
+  });
+  eng.LoadScene("A");
+  eng.Tick(0.01f);
+  order.lines.clear();
+  eng.Tick(0.02f);  // one physics tick
+  EXPECT_EQ(order.lines, (std::vector<std::string>{"fixed", "update", "late"}));
+}
+
 }  // namespace
