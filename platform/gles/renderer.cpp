@@ -191,7 +191,6 @@ void Renderer::DrawIcons(engine::Engine& engine) {
 }
 
 void Renderer::DrawAppIcon(engine::Engine& engine, int size, bool maskable) {
-  gl_.Forget();  // a build-time picture, drawn outside the frames
   // The first theme's gradient, top to bottom, one cleared row at a time (a build-time picture: no shader).
   constexpr glm::vec3 kTop(1.0f, 0.494f, 0.373f), kBottom(0.996f, 0.706f, 0.482f);  // #ff7e5f, #feb47b
   glViewport(0, 0, size, size);
