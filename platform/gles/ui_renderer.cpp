@@ -318,9 +318,6 @@ void UiRenderer::Draw(DrawCounter& counter) {
     counter.Add(static_cast<int>(b.count / 3));
   }
   gl_.Set(GlState::kScissorTest, false);
-  vertices_.clear();
-  batches_.clear();
-  batchStart_ = 0;
 }
 
 void UiRenderer::DrawObject(const engine::GameObject& o, Look look, Clip clip, int depth) {
